@@ -1,0 +1,111 @@
+#include "app/project_model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+namespace orvex::app {
+
+namespace {
+
+// Index of the first line containing key, or lines.size().
+std::size_t findKey(const ProjectLines& lines, std::string_view key) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(key) != std::string::npos) return i;
+  }
+  return lines.size();
+}
+
+std::string valueAfterKey(const std::string& line, std::string_view key) {
+  return line.substr(line.find(key) + key.size());
+}
+
+}  // namespace
+
+std::string GetLineValue(ProjectLines& lines, std::string_view key, std::string_view defaultValue,
+                         bool consume) {
+  const std::size_t i = findKey(lines, key);
+  if (i == lines.size()) {
+    if (!consume) lines.push_back(std::string(key) + std::string(defaultValue));
+    return std::string(defaultValue);
+  }
+  std::string value = valueAfterKey(lines[i], key);
+  if (consume) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+  return value;
+}
+
+std::optional<std::string> TakeLineValue(ProjectLines& lines, std::string_view key) {
+  const std::size_t i = findKey(lines, key);
+  if (i == lines.size()) return std::nullopt;
+  std::string value = valueAfterKey(lines[i], key);
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+  return value;
+}
+
+void SetLineValue(ProjectLines& lines, std::string_view key, std::string_view value) {
+  std::string line = std::string(key) + std::string(value);
+  const std::size_t i = findKey(lines, key);
+  if (i == lines.size()) {
+    lines.push_back(std::move(line));
+  } else {
+    lines[i] = std::move(line);
+  }
+}
+
+void RemoveLinesWithPrefix(ProjectLines& lines, std::string_view prefix) {
+  std::erase_if(lines, [prefix](const std::string& line) { return line.starts_with(prefix); });
+}
+
+ProjectLines NewProjectLines() {
+  return {"#dtMsec=1", "#tStop=1", "#tDisp=1", "#tRec=2", "#recTime=4", "#thin=1", "#conChk="};
+}
+
+std::vector<std::string> TakePageNames(ProjectLines& lines) {
+  std::vector<std::string> names;
+  while (auto name = TakeLineValue(lines, "$")) names.push_back(std::move(*name));
+  return names;
+}
+
+void WritePageLines(ProjectLines& lines, const std::vector<std::string>& captions) {
+  RemoveLinesWithPrefix(lines, "$");
+  // Appended rather than looked up: a caption could occur inside some other
+  // kept line, which a key search would then overwrite.
+  for (const std::string& caption : captions) lines.push_back("$" + caption);
+}
+
+std::optional<int> PlacementValue(std::string_view text) {
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < INT_MIN || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nl = text.find('\n', start);
+    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+std::string JoinTextLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += lines[i];
+  }
+  return text;
+}
+
+}  // namespace orvex::app
