@@ -1,0 +1,51 @@
+#include "compiler/diagnostics.h"
+
+#include "app/text_helpers.h"
+
+namespace orvex::compiler {
+
+std::string sourceName(const CompileInput& input, const CompileResult& result, int32_t pageCode) {
+  const auto pages = static_cast<int32_t>(input.pageSheets.size());
+  if (pageCode == 0) return input.mainSheet.caption;
+  if (pageCode >= 1 && pageCode <= pages) return input.pageSheets[static_cast<std::size_t>(pages - pageCode)].caption;
+  const int64_t include = static_cast<int64_t>(pageCode) - pages - 1;
+  if (include >= 0 && include < static_cast<int64_t>(result.includeList.size())) {
+    return "参照ファイル " + result.includeList[static_cast<std::size_t>(include)];
+  }
+  return "(page " + std::to_string(pageCode) + ")";  // no source has this code; never expected
+}
+
+std::string errorLine(const CompileInput& input, const CompileResult& result, int number, int32_t lineCode,
+                      std::string_view message) {
+  std::string line = "*error_" + app::ZeroPadded(number, 3) + " ";
+  line += sourceName(input, result, pageOf(lineCode));
+  line += " の" + std::to_string(lineOf(lineCode)) + "行目: ";
+  line += message;
+  return line;
+}
+
+void writeErrorLine(CompileResult& result, const CompileInput& input, int number, int32_t lineCode,
+                    std::string_view message) {
+  result.messages.push_back(errorLine(input, result, number, lineCode, message));
+}
+
+void reportError(CompileResult& result, const CompileInput& input, int number, int32_t lineCode,
+                 std::string_view message) {
+  writeErrorLine(result, input, number, lineCode, message);
+  ++result.errorCount;
+}
+
+bool reportErrorOncePerLine(CompileResult& result, const CompileInput& input, int number, int32_t lineCode,
+                       std::string_view message) {
+  if (lineOf(lineCode) <= result.lastErrorLine) return false;
+  result.lastErrorLine = lineOf(lineCode);
+  reportError(result, input, number, lineCode, message);
+  return true;
+}
+
+void reportPlain(CompileResult& result, std::string line) {
+  result.messages.push_back(std::move(line));
+  ++result.errorCount;
+}
+
+}  // namespace orvex::compiler

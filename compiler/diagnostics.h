@@ -1,0 +1,45 @@
+// How every compiler pass reports a source error: as a line of the message
+// pane in the CompileResult, never as an exception. The caller keeps going
+// after a report so one compile shows as many errors as it can.
+//
+// Numbered form:  *error_NNN {source} の{line}行目: {message}
+// {source} is the main sheet's caption for page code 0, the page's caption
+// for page codes 1..N, and "参照ファイル " + path for an included file. The
+// editor finds the line by the caption and the number between "の" and "行".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compiler/compile_result.h"
+
+namespace orvex::compiler {
+
+// The name of the source a page code stands for, as error lines show it.
+std::string sourceName(const CompileInput& input, const CompileResult& result, int32_t pageCode);
+
+// The numbered line for an error, without touching the result.
+std::string errorLine(const CompileInput& input, const CompileResult& result, int number, int32_t lineCode,
+                      std::string_view message);
+
+// Appends the numbered line. Leaves the error count alone; the caller raises it.
+void writeErrorLine(CompileResult& result, const CompileInput& input, int number, int32_t lineCode,
+                    std::string_view message);
+
+// Appends the numbered line and raises the error count: one reported error.
+void reportError(CompileResult& result, const CompileInput& input, int number, int32_t lineCode,
+                 std::string_view message);
+
+// The one-error-per-line rule for parser errors: reports (line and count)
+// only when the line number of lineCode is above lastErrorLine, then moves
+// lastErrorLine to it. The page code plays no part in the comparison. Returns
+// whether the error was reported; a muted error does not count.
+bool reportErrorOncePerLine(CompileResult& result, const CompileInput& input, int number, int32_t lineCode,
+                       std::string_view message);
+
+// Appends a line without a source position ("*error_001 ...", "error 092:...")
+// and raises the error count.
+void reportPlain(CompileResult& result, std::string line);
+
+}  // namespace orvex::compiler
