@@ -1,0 +1,39 @@
+#include "app/recent_files.h"
+
+#include <algorithm>
+
+#include "app/text_helpers.h"
+
+namespace orvex::app {
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
+}
+
+}  // namespace
+
+RecentFiles::RecentFiles(int capacity, std::string_view historyText) : capacity(capacity) {
+  CommaSplit(historyText, list);
+}
+
+void RecentFiles::Add(const std::string& path) {
+  if (!currentPath.empty()) list.insert(list.begin(), currentPath);
+  if (!path.empty()) {
+    auto same = std::find_if(list.begin(), list.end(), [&](const std::string& e) { return sameIgnoringCase(e, path); });
+    if (same != list.end()) list.erase(same);
+  }
+  currentPath = path;
+  trimToCapacity();
+}
+
+void RecentFiles::trimToCapacity() {
+  if (static_cast<int>(list.size()) > capacity) list.resize(static_cast<std::size_t>(std::max(capacity, 0)));
+}
+
+std::string RecentFiles::HistoryText() const { return CommaJoin(list); }
+
+std::string recentEntryCaption(int j, const std::string& path) { return "&" + std::to_string(j + 1) + " " + path; }
+
+}  // namespace orvex::app
