@@ -4,6 +4,10 @@
 #include <charconv>
 #include <climits>
 
+#include "app/file_names.h"
+#include "app/safe_write.h"
+#include "app/text_file.h"
+
 namespace orvex::app {
 
 namespace {
@@ -106,6 +110,32 @@ std::string JoinTextLines(const std::vector<std::string>& lines) {
     text += lines[i];
   }
   return text;
+}
+
+Result<ProjectLines> LoadProjectLines(const std::string& path) { return readTextLines(path); }
+
+Status SaveProjectLines(const std::string& path, const ProjectLines& lines) {
+  return writeCp932LinesReplacing(path, lines);
+}
+
+Result<std::string> LoadSourceText(const std::string& path) { return readText(path); }
+
+Status SaveSourceText(const std::string& path, std::string_view text) {
+  return writeCp932LinesReplacing(path, SplitTextLines(text));
+}
+
+Status SaveProjectFiles(const std::string& projectPath, ProjectLines& lines, const PageText& mainSheet,
+                        const std::vector<PageText>& pages) {
+  std::vector<std::string> captions;
+  for (const PageText& page : pages) captions.push_back(page.caption);
+  WritePageLines(lines, captions);
+  if (Status status = SaveProjectLines(projectPath, lines); !status) return status;
+  const std::string folder = FolderPart(projectPath);
+  if (Status status = SaveSourceText(folder + mainSheet.caption, mainSheet.text); !status) return status;
+  for (const PageText& page : pages) {
+    if (Status status = SaveSourceText(folder + page.caption, page.text); !status) return status;
+  }
+  return Status::ok();
 }
 
 }  // namespace orvex::app

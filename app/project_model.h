@@ -56,6 +56,37 @@ void WritePageLines(ProjectLines& lines, const std::vector<std::string>& caption
 // optional sign and digits that fit 32 bits, nothing else.
 std::optional<int> PlacementValue(std::string_view text);
 
+// --- files ----------------------------------------------------------------
+
+// Reads a project file (CP932; CR, LF or CR LF line ends).
+Result<ProjectLines> LoadProjectLines(const std::string& path);
+
+// Writes a project file, CR LF after every line. The file is replaced
+// whole: a failed save leaves the old file as it was.
+Status SaveProjectLines(const std::string& path, const ProjectLines& lines);
+
+// Reads a source page into one UTF-8 text, lines joined by "\n" (no final
+// "\n": the file's last line end does not start another line).
+Result<std::string> LoadSourceText(const std::string& path);
+
+// Writes a source page (lines split at "\n", a "\r" before it dropped),
+// replacing the file whole like SaveProjectLines.
+Status SaveSourceText(const std::string& path, std::string_view text);
+
+// One source page as the project saves it.
+struct PageText {
+  std::string caption;  // file name in the project's folder
+  std::string text;     // UTF-8, "\n" between lines
+};
+
+// Saves a whole project: rewrites the page lines from pages (tab order),
+// writes the lines to projectPath, then the main sheet and every page into
+// the project's folder under their captions. Stops at the first failure,
+// whose Status names the file; files written before it stay written, and
+// no file is ever left half-written.
+Status SaveProjectFiles(const std::string& projectPath, ProjectLines& lines, const PageText& mainSheet,
+                        const std::vector<PageText>& pages);
+
 // Splits an editor text into lines at "\n" (a "\r" before it is dropped).
 // An empty text is no lines; "a\n" is "a" and an empty line, so that a text
 // survives a save and a reload unchanged.
