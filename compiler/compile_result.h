@@ -57,6 +57,7 @@ struct CompileResult {
   // Output: the message pane's lines and the monitor trace, UTF-8.
   std::vector<std::string> messages;  // MemoErr
   std::vector<std::string> trace;     // the monitor's message list
+  std::vector<std::string> notices;   // message-box texts the program shows after the compile
   bool succeeded = false;             // "◆実行コードを生成しました" was written
 };
 

@@ -12,4 +12,13 @@ struct DeviceInfo {
   bool oldFlashMap = false;   // the unit uses the old flash layout
 };
 
+// The flags an attached unit of this firmware revision gives, as its
+// information reply sets them. Revisions 2, 5, 8 and 11 are special builds
+// that carry the later features early.
+DeviceInfo deviceInfoForRevision(int revision);
+
+// Whether the attached unit predates arrays and the state functions
+// (revision below 18 and not a special build). False without a unit.
+bool lacksExtendedFeatures(const DeviceInfo& info);
+
 }  // namespace orvex::device
