@@ -59,6 +59,7 @@ struct CompileResult {
   std::vector<std::string> trace;     // the monitor's message list
   std::vector<std::string> notices;   // message-box texts the program shows after the compile
   bool succeeded = false;             // "◆実行コードを生成しました" was written
+  bool showTokenView = false;         // the front end stopped on errors: the monitor lists the tokens
 };
 
 }  // namespace orvex::compiler
