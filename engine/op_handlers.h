@@ -8,6 +8,13 @@
 
 namespace orvex::engine {
 class Machine;
+
+// Whether cells first .. first+count-1 lie inside a 4096-cell table. Blocks
+// take sizes, positions and table bases from cells a program can overwrite,
+// so every such index is tested before it is used.
+inline bool cellsInTable(int64_t first, int64_t count) {
+  return first >= 0 && count >= 0 && first + count <= 4096;
+}
 }
 
 namespace orvex::engine::ops {

@@ -1,0 +1,119 @@
+// The step loop: runs the decoded program once. The instruction pointer, the
+// stack top and the table bases live in locals so the compiler keeps them in
+// registers; the machine's fields are written back only at the end.
+#include <cstddef>
+
+#include "engine/cell.h"
+#include "engine/machine.h"
+
+namespace orvex::engine {
+
+bool Machine::runStep() {
+  if (!program.loaded || program.branchPad != branchPad || CodeWords.size() <= program.wordCount) {
+    faultCode = FaultCode::noCode;
+    faultAddress = 0;
+    return false;
+  }
+  faultCode = FaultCode::none;
+  timeCell = static_cast<float>(static_cast<double>(stepCount) * static_cast<double>(dt));
+  return program.checked ? execute<true>() : execute<false>();
+}
+
+template <bool Checked>
+bool Machine::execute() {
+  const Instr* const code = program.code.data();
+  const Instr* ip = code;
+  float* const stackBase = EvalStack.data();
+  float* top = stackBase;
+  float* const V = SignalTable.data();
+  float* const S = InternalTable.data();
+  const float* const C = ConstTable.data();
+  uint32_t backJumpsLeft = maxBackJumpsPerStep;
+  FaultCode fault = FaultCode::none;
+
+  for (;;) {
+    const Instr& in = *ip;
+    if constexpr (Checked) {
+      const std::ptrdiff_t depth = top - stackBase;
+      if (depth < in.need) {
+        fault = FaultCode::stackUnderflow;
+        goto faulted;
+      }
+      if (depth > in.room) {
+        fault = FaultCode::stackOverflow;
+        goto faulted;
+      }
+    }
+    switch (in.kind) {
+      case Kind::end:
+        evalDepth = static_cast<int>(top - stackBase);
+        return true;
+      case Kind::pushSignal: *++top = V[in.a]; break;
+      case Kind::pushInternal: *++top = S[in.a]; break;
+      case Kind::pushConst: *++top = C[in.a]; break;
+      case Kind::readIndexed: *top = V[wrapIndex(in.a, truncToInt(*top))]; break;
+      case Kind::popSignal: V[in.a] = *top--; break;
+      case Kind::popInternal: S[in.a] = *top--; break;
+      case Kind::writeIndexed:
+        V[wrapIndex(in.a, truncToInt(top[-1]))] = top[0];
+        top -= 2;
+        break;
+      case Kind::branch: {
+        const bool taken = !isTrue(*top--);
+        if (taken) {
+          ip = code + in.a;
+          continue;
+        }
+        break;
+      }
+      case Kind::branchKeep:
+        if (!isTrue(*top)) {
+          ip = code + in.a;
+          continue;
+        }
+        break;
+      case Kind::jump: ip = code + in.a; continue;
+      case Kind::jumpBack:
+        if (backJumpsLeft == 0) {
+          fault = FaultCode::endlessLoop;
+          goto faulted;
+        }
+        --backJumpsLeft;
+        ip = code + in.a;
+        continue;
+      case Kind::add: top[-1] = top[-1] + top[0]; --top; break;
+      case Kind::sub: top[-1] = top[-1] - top[0]; --top; break;
+      case Kind::mul: top[-1] = top[-1] * top[0]; --top; break;
+      case Kind::div: top[-1] = top[-1] / top[0]; --top; break;
+      case Kind::gt: top[-1] = cmpGt(top[-1], top[0]); --top; break;
+      case Kind::lt: top[-1] = cmpLt(top[-1], top[0]); --top; break;
+      case Kind::ge: top[-1] = cmpGe(top[-1], top[0]); --top; break;
+      case Kind::le: top[-1] = cmpLe(top[-1], top[0]); --top; break;
+      case Kind::eq: top[-1] = cmpEq(top[-1], top[0]); --top; break;
+      case Kind::ne: top[-1] = cmpNe(top[-1], top[0]); --top; break;
+      case Kind::logicalAnd: top[-1] = logicalAnd(top[-1], top[0]); --top; break;
+      case Kind::logicalOr: top[-1] = logicalOr(top[-1], top[0]); --top; break;
+      case Kind::logicalNot: *top = logicalNot(*top); break;
+      case Kind::call: {
+        float* const result = in.fn(*this, top, in.a);
+        if (result == nullptr) {
+          fault = faultCode;
+          goto faulted;
+        }
+        top = result;
+        break;
+      }
+    }
+    ++ip;
+  }
+faulted:
+  faultCode = fault;
+  faultAddress = ip->address;
+  evalDepth = static_cast<int>(top - stackBase);
+  return false;
+}
+
+template bool Machine::execute<true>();
+template bool Machine::execute<false>();
+
+}  // namespace orvex::engine
