@@ -1,12 +1,147 @@
 // orvexs-cli: the headless front end. Argument parsing and printing only.
+//
+//   orvexs-cli compile INPUT [--emit KIND] [--revision N]
+//
+// INPUT is a project (.wfp) or one source file. Without --emit the message
+// pane's lines go to stdout; with --emit the chosen listing goes to stdout
+// and the message lines to stderr. Exit status: 0 without compile errors,
+// 1 with compile errors, 2 for a usage or file problem.
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-int main(int argc, char* argv[]) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: orvexs-cli compile INPUT\n");
+#include "app/project_sources.h"
+#include "app/text_helpers.h"
+#include "compiler/compiler.h"
+#include "compiler/listing.h"
+#include "device/device_info.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orvexs-cli compile INPUT [--emit KIND] [--revision N]\n"
+    "  INPUT           a project file (.wfp) or a single source file\n"
+    "  --emit KIND     print a listing instead of the messages (which go to stderr):\n"
+    "                  tokens  the token table\n"
+    "                  trace   the source lines as the compiler read them\n"
+    "                  code, words, symbols  (not available yet)\n"
+    "  --revision N    compile for a unit with firmware revision N (default: no unit)\n";
+
+enum class Emit { Messages, Tokens, Trace, Code, Words, Symbols };
+
+struct Options {
+  std::string input;
+  Emit emit = Emit::Messages;
+  std::optional<int> revision;
+};
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "orvexs-cli: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+std::optional<Emit> emitKind(std::string_view name) {
+  if (name == "tokens") return Emit::Tokens;
+  if (name == "trace") return Emit::Trace;
+  if (name == "code") return Emit::Code;
+  if (name == "words") return Emit::Words;
+  if (name == "symbols") return Emit::Symbols;
+  return std::nullopt;
+}
+
+// Parses the arguments after "compile". On a problem, the exit code to return.
+std::optional<int> parseCompileArgs(int argc, char* argv[], Options& options) {
+  for (int i = 2; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string_view value;
+    bool hasValue = false;
+    std::string_view name = arg;
+    if (arg.rfind("--", 0) == 0) {
+      if (std::size_t eq = arg.find('='); eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        hasValue = true;
+      } else if (arg == "--emit" || arg == "--revision") {
+        if (i + 1 >= argc) return usageError(std::string(arg) + " needs a value");
+        value = argv[++i];
+        hasValue = true;
+      }
+    }
+    if (name == "--emit" && hasValue) {
+      std::optional<Emit> kind = emitKind(value);
+      if (!kind) return usageError("unknown listing '" + std::string(value) + "' for --emit");
+      options.emit = *kind;
+    } else if (name == "--revision" && hasValue) {
+      int32_t revision = orvex::app::DecimalValue(value);
+      if (value.empty() || revision < 0 || revision > 9999) {
+        return usageError("--revision needs a whole number from 0 to 9999, not '" + std::string(value) + "'");
+      }
+      options.revision = revision;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usageError("unknown option '" + std::string(arg) + "'");
+    } else if (options.input.empty()) {
+      options.input = std::string(arg);
+    } else {
+      return usageError("only one INPUT may be given");
+    }
+  }
+  if (options.input.empty()) return usageError("compile needs an INPUT");
+  return std::nullopt;
+}
+
+void printLines(std::FILE* out, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+  }
+}
+
+int compileCommand(int argc, char* argv[]) {
+  Options options;
+  if (std::optional<int> problem = parseCompileArgs(argc, argv, options)) return *problem;
+  if (options.emit == Emit::Code || options.emit == Emit::Words || options.emit == Emit::Symbols) {
+    std::fprintf(stderr, "orvexs-cli: this listing is not available yet (tokens and trace are)\n");
     return 2;
   }
-  std::fprintf(stderr, "orvexs-cli: unknown command '%s'\n", argv[1]);
-  return 2;
+
+  orvex::Result<orvex::app::ProjectSources> sources = orvex::app::loadProjectSources(options.input);
+  if (!sources) {
+    std::fprintf(stderr, "orvexs-cli: %s\n", sources.status().message().c_str());
+    return 2;
+  }
+  for (const std::string& note : sources->notes) std::fprintf(stderr, "orvexs-cli: %s\n", note.c_str());
+  orvex::compiler::CompileInput& input = sources->input;
+  if (options.revision) input.device = orvex::device::deviceInfoForRevision(*options.revision);
+
+  orvex::compiler::CompileResult result = orvex::compiler::compile(input);
+  switch (options.emit) {
+    case Emit::Tokens:
+      printLines(stderr, result.messages);
+      printLines(stdout, orvex::compiler::tokenListing(result.tokens));
+      break;
+    case Emit::Trace:
+      printLines(stderr, result.messages);
+      printLines(stdout, result.trace);
+      break;
+    default:
+      printLines(stdout, result.messages);
+      break;
+  }
+  std::fflush(stdout);
+  return result.errorCount > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 2) return usageError("no command given");
+  std::string_view command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "compile") return compileCommand(argc, argv);
+  return usageError("unknown command '" + std::string(command) + "'");
 }

@@ -1,0 +1,55 @@
+#include "app/project_sources.h"
+
+#include <algorithm>
+
+#include "app/file_names.h"
+#include "app/project_model.h"
+
+namespace orvex::app {
+namespace {
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+Status withSubject(const Status& status, const std::string& subject) {
+  return Status::error(status.kind(), subject + ": " + status.message());
+}
+
+}  // namespace
+
+Result<ProjectSources> loadProjectSources(const std::string& path) {
+  ProjectSources sources;
+  compiler::CompileInput& input = sources.input;
+  input.projectFolder = FolderPart(path);
+
+  if (!endsWith(path, ".wfp")) {
+    Result<std::string> text = LoadSourceText(path);
+    if (!text) return withSubject(text.status(), "source file");
+    input.mainSheet = {FileNamePart(path), *text};
+    return sources;
+  }
+
+  Result<ProjectLines> lines = LoadProjectLines(path);
+  if (!lines) return withSubject(lines.status(), "project file");
+  const std::string sourcePath = SourceNameOf(path);
+  Result<std::string> mainText = LoadSourceText(sourcePath);
+  if (!mainText) return withSubject(mainText.status(), "main source of the project");
+  input.mainSheet = {FileNamePart(sourcePath), *mainText};
+
+  for (const std::string& name : TakePageNames(*lines)) {
+    const bool shown = name == input.mainSheet.caption ||
+                       std::any_of(input.pageSheets.begin(), input.pageSheets.end(),
+                                   [&](const compiler::SourcePage& page) { return page.caption == name; });
+    if (shown) {
+      sources.notes.push_back(name + ": 既に同じ名前のファイルが表示されています");
+      continue;
+    }
+    Result<std::string> text = LoadSourceText(input.projectFolder + name);
+    if (!text) return withSubject(text.status(), name + " を読めません");
+    input.pageSheets.push_back({name, *text});
+  }
+  return sources;
+}
+
+}  // namespace orvex::app

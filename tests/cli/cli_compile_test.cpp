@@ -1,0 +1,173 @@
+// orvexs-cli run end to end, as a user runs it, over small CP932 sources
+// with CR LF line ends in tests/data/cli.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace {
+
+const std::string kData = std::string(ORVEX_TEST_DATA) + "/cli/";
+const std::string kAbort = "/*個の*/エラーを検出しました。処理を中断します。\n";
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+CliRun runCli(const std::string& args) {
+  const std::string errPath = (std::filesystem::temp_directory_path() /
+                               ("orvex_cli_err_" + std::to_string(::getpid()) + ".txt"))
+                                  .string();
+  const std::string command = quoted(ORVEX_CLI_PATH) + " " + args + " 2>" + quoted(errPath);
+  CliRun run;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errPath, std::ios::binary);
+  run.err.assign(std::istreambuf_iterator<char>(err), {});
+  std::filesystem::remove(errPath);
+  return run;
+}
+
+struct Row {
+  const char* name;
+  std::string args;
+  int exitCode;
+  std::optional<std::string> out;  // none: a clean compile, whose report is the code generator's
+  std::string errHas;              // a part of stderr ("" for an empty stderr)
+};
+
+bool hasErrorLine(const std::string& out) { return out.find("*error_") != std::string::npos; }
+
+TEST(CliCompile, MessagesAndExitCodes) {
+  const Row rows[] = {
+      {"lexical errors in a single source",
+       "compile " + quoted(kData + "lexical.txt"),
+       1,
+       "*error_006 lexical.txt の4行目: 使えない文字  表  を検出しました。\n"
+       "*error_004 lexical.txt の5行目: 文字列の解読ができません\n"
+       "*error_005 lexical.txt の6行目: 文字 \".\" の解読ができません\n" +
+           kAbort,
+       ""},
+      {"a clean project with pages and an include", "compile " + quoted(kData + "demo.wfp"), 0, std::nullopt, ""},
+      {"two main procedures",
+       "compile " + quoted(kData + "twoproc.txt"),
+       1,
+       "*error_006 メインプロシジャ \"proc{ ... \"を検出しました\n" + kAbort,
+       ""},
+      {"an include of an open page",
+       "compile " + quoted(kData + "openinc.wfp"),
+       1,
+       "*error_004 参照ファイル decl.txt は既に表示されています\n",
+       ""},
+      {"the main procedure on a page",
+       "compile " + quoted(kData + "subproc.wfp"),
+       1,
+       "*error_005 メインプロシジャ \"proc{ ... \"がサブソースにあります\n" + kAbort,
+       ""},
+      {"pages listed twice are left out with a note",
+       "compile " + quoted(kData + "dup.wfp"),
+       0,
+       std::nullopt,
+       "decl.txt: 既に同じ名前のファイルが表示されています"},
+      {"a page that is not there", "compile " + quoted(kData + "missing.wfp"), 2, "", "gone.txt を読めません"},
+      {"a source that is not Shift-JIS",
+       "compile " + quoted(kData + "notsjis.txt"),
+       2,
+       "",
+       "notsjis.txt line 3: bytes 0x85 0x40 are not CP932"},
+      {"a missing project", "compile " + quoted(kData + "none.wfp"), 2, "", "none.wfp"},
+      {"a folder", "compile " + quoted(kData), 2, "", "folder"},
+      {"no input", "compile", 2, "", "compile needs an INPUT"},
+      {"two inputs", "compile a.txt b.txt", 2, "", "only one INPUT"},
+      {"no command", "", 2, "", "usage:"},
+      {"an unknown command", "run x.wfp", 2, "", "unknown command 'run'"},
+      {"an unknown option", "compile x.txt --fast", 2, "", "unknown option '--fast'"},
+      {"an unknown listing", "compile x.txt --emit bytes", 2, "", "unknown listing 'bytes'"},
+      {"a listing still to come", "compile " + quoted(kData + "demo.wfp") + " --emit code", 2, "", "not available yet"},
+      {"a bad revision", "compile x.txt --revision 1.5", 2, "", "--revision needs a whole number"},
+      {"a revision without a value", "compile x.txt --revision", 2, "", "--revision needs a value"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CliRun run = runCli(row.args);
+    EXPECT_EQ(run.exitCode, row.exitCode);
+    if (row.out) {
+      EXPECT_EQ(run.out, *row.out);
+    } else {
+      EXPECT_FALSE(hasErrorLine(run.out)) << run.out;
+    }
+    if (row.errHas.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(row.errHas), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST(CliCompile, TokenListingShowsPageCodesAndTheExpandedInclude) {
+  CliRun run = runCli("compile " + quoted(kData + "demo.wfp") + " --emit tokens");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(hasErrorLine(run.err)) << run.err;
+  // lib.txt (page code 1) holds the include of const.txt (code 3); decl.txt is code 2.
+  EXPECT_EQ(run.out,
+            "  0 3 1   VAR      var\n"
+            "  1 3 1   IDENT    k\n"
+            "  2 3 1   ASSIGN   =\n"
+            "  3 3 1   DIGIT    16\n"
+            "  4 3 1   SEMICLN  ;\n"
+            "  5 2 1   VAR      var\n"
+            "  6 2 1   IDENT    x\n"
+            "  7 2 1   SEMICLN  ;\n"
+            "  8 2 2   VAR      var\n"
+            "  9 2 2   IDENT    y\n"
+            " 10 2 2   SEMICLN  ;\n"
+            " 11 0 2   PROC     proc\n"
+            " 12 0 2   BEGIN    {\n"
+            " 13 0 3   IDENT    y\n"
+            " 14 0 3   ASSIGN   =\n"
+            " 15 0 3   IDENT    x\n"
+            " 16 0 3   PLUS     +\n"
+            " 17 0 3   IDENT    k\n"
+            " 18 0 3   SEMICLN  ;\n"
+            " 19 0 4   END      }\n");
+}
+
+TEST(CliCompile, TraceAndMessagesSplitBetweenStdoutAndStderr) {
+  CliRun run = runCli("compile " + quoted(kData + "lexical.txt") + " --emit=trace");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out,
+            "var x;\n"
+            "proc{\n"
+            "  x = 表 + 1;\n"
+            "  s = \"ソ表;\n"
+            "  y = 1.2.3;\n"
+            "}\n");
+  EXPECT_NE(run.err.find("*error_006 lexical.txt の4行目"), std::string::npos) << run.err;
+}
+
+TEST(CliCompile, ARevisionWithoutLimitAndAbsBlocksAddsTheDefaultFunctions) {
+  // The listing is checked, not the exit code: expanding user functions is another pass's work.
+  CliRun old = runCli("compile " + quoted(kData + "limits.txt") + " --revision 12 --emit trace");
+  EXPECT_EQ(old.out.rfind("abs(x){if x<0{x=-x;}return= x;}\nlimit(min,max,x)", 0), 0u) << old.out;
+
+  CliRun recent = runCli("compile " + quoted(kData + "limits.txt") + " --revision 40 --emit trace");
+  EXPECT_EQ(recent.exitCode, 0) << recent.err;
+  EXPECT_EQ(recent.out.rfind("var x;\n", 0), 0u) << recent.out;
+}
+
+}  // namespace
