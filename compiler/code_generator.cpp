@@ -187,12 +187,31 @@ void CodeGenerator::checkDeviceFeature(const std::string& feature) {
 
 // ---- statements ---------------------------------------------------------
 
+bool CodeGenerator::tooDeep() {
+  if (depth_ < kMaxNesting) return false;
+  error(kErrorNesting, "式または文の入れ子が深すぎます。", false);
+  return true;
+}
+
 void CodeGenerator::block() {
+  if (tooDeep()) {
+    // Skip the whole block, nested braces included.
+    int open = 0;
+    while (!atEnd()) {
+      if (peek("BEGIN")) ++open;
+      if (peek("END") && --open <= 0) break;
+      advance();
+    }
+    advance();
+    return;
+  }
+  ++depth_;
   expect("BEGIN");
   do {
     statement();
   } while (!atEnd() && !peek("END"));
   expect("END");
+  --depth_;
 }
 
 void CodeGenerator::statement() {
@@ -339,6 +358,15 @@ void CodeGenerator::term() {
 
 CodeGenerator::Operand CodeGenerator::factor() {
   Operand out;
+  if (tooDeep()) {
+    while (!atEnd() && !peek("SEMICLN") && !peek("END")) advance();
+    return out;
+  }
+  struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(++d) {}
+    ~DepthGuard() { --depth; }
+  } guard(depth_);
   const Token& t = cur();
   if (peek("OPEN")) {
     expect("OPEN");

@@ -26,6 +26,8 @@ int generate(CompileResult& result, const CompileInput& input, int start = 0);
 constexpr int kErrorStringLiteralOperand = 602;  // a quoted text where a named string constant belongs
 constexpr int kErrorStringConstantOperand = 603; // a string constant outside a data-file argument
 constexpr int kErrorTooManyBranches = 774;        // more than 31 elsif/else parts in one if
+constexpr int kErrorNesting = 605;                // brackets or blocks nested too deep
+constexpr int kMaxNesting = 200;                  // keeps the parser's recursion far from the stack's end
 
 class CodeGenerator {
  public:
@@ -111,6 +113,8 @@ class CodeGenerator {
   int next_ = 0;
   int tokenCount_ = 0;
   bool symbolTableFullReported_ = false;
+  int depth_ = 0;  // current nesting of factors and blocks
+  bool tooDeep();
 };
 
 }  // namespace orvex::compiler

@@ -43,9 +43,10 @@ CompileResult Compiler::run() {
                     !classifyAndRegister() || !checkMainProcedure() || !stopOnFrontEndErrors();
   if (done) return std::move(result_);
 
-  // Step 12 and on: user procedures are expanded here, then the code is
-  // generated, converted and reported. Until those passes are wired in, an
-  // error-free compile ends after the front end.
+  // Step 12: user procedures are expanded here (to come). Then the code is
+  // generated, converted and reported (compiler_back.cpp).
+  generateCode() && traceInitialValues() && stopOnCodeErrors() && convertCode() && traceCodeWords() &&
+      reportResources();
   return std::move(result_);
 }
 

@@ -57,6 +57,12 @@ class Compiler {
   bool classifyAndRegister();    // step 9
   bool checkMainProcedure();     // step 10
   bool stopOnFrontEndErrors();   // step 11
+  bool generateCode();           // step 13
+  bool traceInitialValues();     // step 14
+  bool stopOnCodeErrors();       // step 15
+  bool convertCode();            // step 16
+  bool traceCodeWords();         // step 17
+  bool reportResources();        // steps 18 and 19
 
   // Scans the lines of one source with page code pageCode, line i getting
   // line number i + 1. False (and an error) when the source cannot be given

@@ -259,6 +259,24 @@ TEST(CodeGenerator, StatementErrors) {
   });
 }
 
+TEST(CodeGenerator, DeepNestingIsRefusedNotOverflowed) {
+  const std::string parens = "var a; var y; proc{ y = " + std::string(3000, '(') + "a" + std::string(3000, ')') + "; }";
+  auto errors = errorLines(generateSource(parens));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0], "*error_605 main.txt の1行目: 式または文の入れ子が深すぎます。");
+
+  std::string blocks;
+  for (int i = 0; i < 1500; ++i) blocks += "if a { ";
+  blocks += "y = 1; ";
+  for (int i = 0; i < 1500; ++i) blocks += "} ";
+  errors = errorLines(generateSource("var a; var y; proc{ " + blocks + "}"));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0], "*error_605 main.txt の1行目: 式または文の入れ子が深すぎます。");
+
+  // a depth well inside the limit compiles
+  EXPECT_EQ(generateSource("var a; var y; proc{ y = " + std::string(150, '(') + "a" + std::string(150, ')') + "; }").errorCount, 0);
+}
+
 TEST(CodeGenerator, OneErrorPerLine) {
   // the second mistake on line 2 is muted, the one on line 3 is not
   const CompileResult r = generateSource("var y;\nproc{ y = ) + ); y 2;\ny = (; }");
