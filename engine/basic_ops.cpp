@@ -11,7 +11,8 @@ namespace orvex::engine::ops {
 
 namespace {
 
-// The unit's random scale: 0.00003051758 in single precision, which is 2^-15.
+// The unit's random scale as written, 0.00003051758 in single precision: one
+// unit in the last place above 2^-15, so the product is rounded.
 constexpr float kRandomScale = 0.00003051758f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kPi = 3.1415927f;
