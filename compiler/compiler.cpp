@@ -8,6 +8,7 @@
 #include "app/text_helpers.h"
 #include "compiler/builtins.h"
 #include "compiler/diagnostics.h"
+#include "compiler/procedures.h"
 
 namespace orvex::compiler {
 namespace {
@@ -43,8 +44,12 @@ CompileResult Compiler::run() {
                     !classifyAndRegister() || !checkMainProcedure() || !stopOnFrontEndErrors();
   if (done) return std::move(result_);
 
-  // Step 12: user procedures are expanded here (to come). Then the code is
+  // Step 12: user procedures are inlined at token level. Then the code is
   // generated, converted and reported (compiler_back.cpp).
+  if (expandUserProcedures(result_, input_) != 0) {
+    result_.messages.emplace_back("ユーザ関数の処理でエラーが発生しました");
+    return std::move(result_);
+  }
   generateCode() && traceInitialValues() && stopOnCodeErrors() && convertCode() && traceCodeWords() &&
       reportResources();
   return std::move(result_);
