@@ -111,11 +111,12 @@ TEST(CompilerFront, PagesAreScannedLastPageFirstBeforeTheMainSheet) {
 }
 
 TEST(CompilerFront, DefaultFunctionsComeFirstWhenTheUnitLacksLimitAndAbs) {
-  CompileInput input = mainOnly("proc{ y = abs(x); }");
+  // The "$" stops the compile after the front end, so the table is the lexer's.
+  CompileInput input = mainOnly("proc{ y = abs(x); $ }");
   input.device.userLimitAbs = true;
   CompileResult result = compile(input);
-  // The front end passes; calls of user functions are the later passes' business.
-  ASSERT_FALSE(result.showTokenView) << ::testing::PrintToString(result.messages);
+  ASSERT_TRUE(result.showTokenView);
+  EXPECT_EQ(result.messages.front(), "*error_006 main.txt の1行目: 使えない文字  $  を検出しました。");
   EXPECT_EQ(result.tokens[0].text, "abs");
   EXPECT_EQ(result.tokens[0].kind, "IDENT");
   EXPECT_EQ(result.tokens[0].lineCode, 0);
@@ -134,6 +135,7 @@ TEST(CompilerFront, DefaultFunctionsComeFirstWhenTheUnitLacksLimitAndAbs) {
   input.device.userLimitAbs = false;
   result = compile(input);
   EXPECT_EQ(result.tokens[0].kind, "PROC");
+  EXPECT_EQ(result.trace[0], "proc{ y = abs(x); $ }");
 }
 
 TEST(CompilerFront, TooManyLinesForALineCodeAreRefused) {
