@@ -4,8 +4,9 @@
 //
 // INPUT is a project (.wfp) or one source file. Without --emit the message
 // pane's lines go to stdout; with --emit the chosen listing goes to stdout
-// and the message lines to stderr. Exit status: 0 without compile errors,
-// 1 with compile errors, 2 for a usage or file problem.
+// and the message lines to stderr. Exit status: 0 when the compile
+// succeeded, 1 with compile errors or a program that may not run, 2 for a
+// usage or file problem.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/project_sources.h"
+#include "cli/simulate_command.h"
 #include "app/text_helpers.h"
 #include "compiler/compiler.h"
 #include "compiler/listing.h"
@@ -25,8 +27,10 @@ constexpr const char* kUsage =
     "  INPUT           a project file (.wfp) or a single source file\n"
     "  --emit KIND     print a listing instead of the messages (which go to stderr):\n"
     "                  tokens  the token table\n"
-    "                  trace   the source lines as the compiler read them\n"
-    "                  code, words, symbols  (not available yet)\n"
+    "                  symbols the symbol table\n"
+    "                  trace   the lines the compile wrote to the monitor\n"
+    "                  code    the execution code text (after a successful compile)\n"
+    "                  words   the code words, four hex digits a line (likewise)\n"
     "  --revision N    compile for a unit with firmware revision N (default: no unit)\n";
 
 enum class Emit { Messages, Tokens, Trace, Code, Words, Symbols };
@@ -101,10 +105,6 @@ void printLines(std::FILE* out, const std::vector<std::string>& lines) {
 int compileCommand(int argc, char* argv[]) {
   Options options;
   if (std::optional<int> problem = parseCompileArgs(argc, argv, options)) return *problem;
-  if (options.emit == Emit::Code || options.emit == Emit::Words || options.emit == Emit::Symbols) {
-    std::fprintf(stderr, "orvexs-cli: this listing is not available yet (tokens and trace are)\n");
-    return 2;
-  }
 
   orvex::Result<orvex::app::ProjectSources> sources = orvex::app::loadProjectSources(options.input);
   if (!sources) {
@@ -125,12 +125,36 @@ int compileCommand(int argc, char* argv[]) {
       printLines(stderr, result.messages);
       printLines(stdout, result.trace);
       break;
+    case Emit::Symbols:
+      printLines(stderr, result.messages);
+      printLines(stdout, orvex::compiler::symbolListing(result.symbols));
+      break;
+    case Emit::Code:
+      printLines(stderr, result.messages);
+      if (result.succeeded) printLines(stdout, {result.ExecCodeText});
+      break;
+    case Emit::Words: {
+      printLines(stderr, result.messages);
+      if (!result.succeeded) break;
+      std::vector<std::string> words;
+      words.reserve(result.CodeWords.size());
+      for (uint16_t w : result.CodeWords) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(w));
+        words.emplace_back(hex);
+      }
+      printLines(stdout, words);
+      break;
+    }
     default:
       printLines(stdout, result.messages);
       break;
   }
+  // What the desktop program shows in message boxes.
+  for (const std::string& notice : result.notices) std::fprintf(stderr, "orvexs-cli: %s\n", notice.c_str());
   std::fflush(stdout);
-  return result.errorCount > 0 ? 1 : 0;
+  // A program that may not run (over a limit, not convertible) fails too.
+  return result.errorCount > 0 || !result.succeeded ? 1 : 0;
 }
 
 }  // namespace
@@ -140,8 +164,10 @@ int main(int argc, char* argv[]) {
   std::string_view command = argv[1];
   if (command == "--help" || command == "-h") {
     std::fputs(kUsage, stdout);
+    std::fputs(orvex::cli::kSimulateUsage, stdout);
     return 0;
   }
   if (command == "compile") return compileCommand(argc, argv);
+  if (command == "simulate") return orvex::cli::simulateCommand(argc, argv);
   return usageError("unknown command '" + std::string(command) + "'");
 }

@@ -98,7 +98,8 @@ TEST(CliCompile, MessagesAndExitCodes) {
       {"an unknown command", "run x.wfp", 2, "", "unknown command 'run'"},
       {"an unknown option", "compile x.txt --fast", 2, "", "unknown option '--fast'"},
       {"an unknown listing", "compile x.txt --emit bytes", 2, "", "unknown listing 'bytes'"},
-      {"a listing still to come", "compile " + quoted(kData + "demo.wfp") + " --emit code", 2, "", "not available yet"},
+      {"the code listing", "compile " + quoted(kData + "demo.wfp") + " --emit code", 0, "v002v001#00s003\\\n",
+       "◆実行コードを生成しました"},
       {"a bad revision", "compile x.txt --revision 1.5", 2, "", "--revision needs a whole number"},
       {"a revision without a value", "compile x.txt --revision", 2, "", "--revision needs a value"},
   };
