@@ -149,9 +149,11 @@ class Expander {
       ++i;
     } else {
       for (;;) {
-        const bool name = kindAt(i) == "IDENT" && std::find(e.params.begin(), e.params.end(), t_[i].text) == e.params.end();
+        const bool name =
+            kindAt(i) == "IDENT" && std::find(e.params.begin(), e.params.end(), t_[i].text) == e.params.end();
         const std::string& after = kindAt(i + 1);
-        if (!name || (after != "COMMA" && after != "CLOSE")) return fail(519, line, "ユーザ関数の引数の記述に矛盾があります");
+        if (!name || (after != "COMMA" && after != "CLOSE"))
+          return fail(519, line, "ユーザ関数の引数の記述に矛盾があります");
         e.params.push_back(t_[i].text);
         i += 2;
         if (after == "CLOSE") break;
@@ -366,9 +368,9 @@ class Expander {
   bool replace(std::size_t pos, std::size_t removed, const std::vector<Token>& tokens, const Token& call) {
     const auto delta = static_cast<int64_t>(tokens.size()) - static_cast<int64_t>(removed);
     if (static_cast<int64_t>(count()) + delta > static_cast<int64_t>(kMaxTokens)) {
-      return fail(kErrorExpansionTooLarge, call.lineCode,
-                  "ユーザ関数 " + call.text + " の展開でトークンの数が" + std::to_string(kMaxTokens) +
-                      "個を超えます。");
+      return fail(
+          kErrorExpansionTooLarge, call.lineCode,
+          "ユーザ関数 " + call.text + " の展開でトークンの数が" + std::to_string(kMaxTokens) + "個を超えます。");
     }
     t_.erase(t_.begin() + static_cast<std::ptrdiff_t>(pos), t_.begin() + static_cast<std::ptrdiff_t>(pos + removed));
     t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(pos), tokens.begin(), tokens.end());
@@ -425,7 +427,8 @@ class Expander {
       const std::size_t length = close + 1 - pos;
       if (!replace(pos, length, {made("IDENT", temp, call.lineCode)}, call)) return false;
       if (!replace(start, 0, statement, call)) return false;
-      r_.trace.push_back("ADDF " + temp + " pos=" + std::to_string(start) + ": " + joined(statement, 0, statement.size(), " "));
+      r_.trace.push_back("ADDF " + temp + " pos=" + std::to_string(start) + ": " +
+                         joined(statement, 0, statement.size(), " "));
       pos = start + 2;
       close = pos + length - 1;
       hoisted = true;
@@ -446,8 +449,8 @@ class Expander {
 
   // Moves every argument longer than one token into a statement
   // "~userQ{n}_{i} = argument ;" before the statement of the call.
-  bool hoistArguments(std::size_t regionStart, std::size_t& pos, std::size_t& close, const std::string& name,
-                      int32_t n, std::vector<Argument>& args, const Token& call, bool& hoisted, std::size_t& start) {
+  bool hoistArguments(std::size_t regionStart, std::size_t& pos, std::size_t& close, const std::string& name, int32_t n,
+                      std::vector<Argument>& args, const Token& call, bool& hoisted, std::size_t& start) {
     bool any = false;
     for (const Argument& a : args) any = any || a.end - a.begin != 1;
     if (!any) return true;
@@ -496,7 +499,8 @@ class Expander {
       args.push_back(a);
     }
     const std::size_t callLength = param == 0 ? 3 : 2 * param + 2;
-    if (kindAt(pos + callLength - 1) != "CLOSE") return fail(516, call.lineCode, "ユーザ関数の使い方に矛盾があります。");
+    if (kindAt(pos + callLength - 1) != "CLOSE")
+      return fail(516, call.lineCode, "ユーザ関数の使い方に矛盾があります。");
 
     const std::size_t open = bodyOpen(callee);
     std::vector<Token> body(t_.begin() + static_cast<std::ptrdiff_t>(open),
@@ -586,14 +590,12 @@ class Expander {
   const CompileInput& in_;
   std::vector<Token> t_;
   std::vector<UserProcedure> entries_;
-  int32_t highestScope_ = 1;  // the first expansion takes 2
+  int32_t highestScope_ = 1;    // the first expansion takes 2
   std::size_t bodyLength_ = 0;  // tokens of the last copied body
 };
 
 }  // namespace
 
-int expandUserProcedures(CompileResult& result, const CompileInput& input) {
-  return Expander(result, input).run();
-}
+int expandUserProcedures(CompileResult& result, const CompileInput& input) { return Expander(result, input).run(); }
 
 }  // namespace orvex::compiler

@@ -48,9 +48,9 @@ constexpr int kErrorHoistFromWhile = 536;
 // One entry of the procedure table. Entry 0 is proc.
 struct UserProcedure {
   std::string name;
-  int32_t top = 0;    // index of the name token (of proc for entry 0)
-  int32_t size = 0;   // tokens from top to the closing "}"; entry 0 runs to the end of the table
-  int32_t param = 0;  // parameter count
+  int32_t top = 0;     // index of the name token (of proc for entry 0)
+  int32_t size = 0;    // tokens from top to the closing "}"; entry 0 runs to the end of the table
+  int32_t param = 0;   // parameter count
   int32_t bodyAt = 0;  // offset of the body's "{" from top
   int32_t lineCode = 0;
   std::vector<std::string> params;
