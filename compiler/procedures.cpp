@@ -436,8 +436,9 @@ class Expander {
     }
 
     if (!hoistArguments(regionStart, pos, close, name, n, args, call, hoisted, start)) return false;
-    if (!substitute(j, pos, n, call)) return false;
-    resume = hoisted ? start : pos + bodyLength_;
+    std::size_t copied = 0;
+    if (!substitute(j, pos, n, call, copied)) return false;
+    resume = hoisted ? start : pos + copied;
     return true;
   }
 
@@ -486,8 +487,8 @@ class Expander {
   }
 
   // Replaces the call at pos (its arguments single tokens now) by a copy of
-  // the body of procedure j, scoped with n.
-  bool substitute(std::size_t j, std::size_t pos, int32_t n, const Token& call) {
+  // the body of procedure j, scoped with n; copied is the copy's length.
+  bool substitute(std::size_t j, std::size_t pos, int32_t n, const Token& call, std::size_t& copied) {
     const UserProcedure& callee = entries_[j];
     const std::size_t param = callee.params.size();
     std::vector<Token> args;
@@ -550,7 +551,7 @@ class Expander {
 
     if (!replace(pos, callLength, body, call)) return false;
     highestScope_ = highest;
-    bodyLength_ = body.size();
+    copied = body.size();
     r_.trace.push_back("showTOKEN " + joined(t_, pos + body.size(), pos + body.size() + 8, " "));
     return true;
   }
@@ -591,7 +592,6 @@ class Expander {
   std::vector<Token> t_;
   std::vector<UserProcedure> entries_;
   int32_t highestScope_ = 1;    // the first expansion takes 2
-  std::size_t bodyLength_ = 0;  // tokens of the last copied body
 };
 
 }  // namespace
