@@ -1,0 +1,36 @@
+// Numbers as the run's messages, logs and curve files write them: printf's
+// "%.*g" and "%.*f" forms, but always with a decimal point, whatever locale
+// the desktop program runs under.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace orvex::engine {
+
+// "%.{digits}g": 1000 with 4 digits is "1000", 0.1 with 6 is "0.1",
+// 1e-05 stays "1e-05".
+inline std::string generalNumber(double value, int digits = 6) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+  if (ec != std::errc()) return "?";
+  return std::string(buffer, end);
+}
+
+// "%.{decimals}f": 0.25 with 6 decimals is "0.250000".
+inline std::string fixedNumber(double value, int decimals = 6) {
+  char buffer[400];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return "?";
+  return std::string(buffer, end);
+}
+
+// Three upper-case hexadecimal digits, as code words and cells are named.
+inline std::string hex3Text(int value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const unsigned v = static_cast<unsigned>(value) & 0xFFFu;
+  return {kDigits[(v >> 8) & 0xF], kDigits[(v >> 4) & 0xF], kDigits[v & 0xF]};
+}
+
+}  // namespace orvex::engine

@@ -1,0 +1,512 @@
+#include "engine/simulation_run.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/biquad.h"
+#include "engine/cell.h"
+#include "engine/number_text.h"
+
+namespace orvex::engine {
+namespace {
+
+constexpr float kMinPeriodMs = 0.1f;
+constexpr float kMaxPeriodMs = 160.0f;
+constexpr double kPeriodUnitSeconds = 2.5e-6;  // the unit counts its period in 2.5 us ticks
+
+// The cell of a symbol's code word "<letter>XXX", or -1.
+int codeCell(const std::string& code, char letter) {
+  if (code.size() != 4 || code[0] != letter) return -1;
+  return hexField(code, 1, 3);
+}
+
+bool beginsWithLetter(const std::string& name) {
+  if (name.empty()) return false;
+  const char c = name[0];
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// Position of the next call word "#NN" of `code` at or after `from`, data-file
+// names skipped (a name may hold any text); npos when there is none.
+std::size_t findCallWord(std::string_view text, int code, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      if (close == std::string_view::npos) return std::string_view::npos;
+      i = close;
+      continue;
+    }
+    if (text[i] == '#' && hexField(text, i + 1, 2) == code) return i;
+  }
+  return std::string_view::npos;
+}
+
+// One filter call: the cells of its frequency and damping and its operand.
+struct FilterCall {
+  int frequency = -1;
+  int damping = -1;
+  int base = -1;
+};
+
+// The call at `at` when the two words before it push constants; the
+// converter drops exactly those two words, so nothing else may stand there.
+FilterCall filterCallAt(std::string_view text, std::size_t at) {
+  FilterCall call;
+  if (at < 8 || text[at - 8] != 'c' || text[at - 4] != 'c') return call;
+  call.frequency = hexField(text, at - 7, 3);
+  call.damping = hexField(text, at - 3, 3);
+  call.base = hexField(text, at + 3, 3);
+  return call;
+}
+
+// "#45z" + base + kind of update + the five coefficients' bit patterns.
+std::string coefficientFrame(const Machine& machine, int base, const char* update) {
+  std::string frame = "#45z" + hex3Text(base) + update;
+  for (int i = 0; i < 5; ++i) {
+    char digits[9];
+    const auto bits = std::bit_cast<uint32_t>(machine.InternalTable[static_cast<std::size_t>(base + i)]);
+    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(bits));
+    frame += digits;
+  }
+  return frame;
+}
+
+// Steps of the loop "while recTime x 1000 > stepCount x p", worked out once
+// in the loop's own single precision so the loop only compares counters.
+// Above UINT32_MAX the answer only says "too many".
+uint64_t stepsFor(float recTime, float p) {
+  const float target = recTime * 1000.0f;
+  if (!(target > 0.0f) || !(p > 0.0f)) return 0;
+  const double estimate = std::ceil(static_cast<double>(target) / p);
+  if (estimate > 8.0e9) return uint64_t{1} << 33;
+  auto condition = [&](uint64_t n) { return target > static_cast<float>(n) * p; };
+  uint64_t n = estimate > 2.0 ? static_cast<uint64_t>(estimate) - 2 : 0;
+  while (n > 0 && !condition(n - 1)) --n;
+  while (condition(n)) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::optional<double> fieldValue(std::string_view text) {
+  std::size_t pos = 0;
+  double value = 0.0;
+  if (!readNumber(text, pos, value)) return std::nullopt;
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  if (pos != text.size()) return std::nullopt;
+  return value;
+}
+
+void installProgram(Machine& machine, const compiler::CompileResult& program, bool branchPad) {
+  machine.ConstTable = program.ConstTable;
+  for (const compiler::Symbol& symbol : program.symbols) {
+    if (symbol.kind != "DIGIT" || beginsWithLetter(symbol.name)) continue;
+    const int cell = codeCell(symbol.code, 'c');
+    const std::optional<double> value = fieldValue(symbol.name);
+    if (cell >= 0 && value) machine.ConstTable[static_cast<std::size_t>(cell)] = static_cast<float>(*value);
+  }
+  machine.CodeWords = program.CodeWords.empty() ? std::vector<uint16_t>{kEndMark} : program.CodeWords;
+  machine.branchPad = branchPad;
+  machine.clearRunState();
+}
+
+std::vector<std::string> retuneBiquads(Machine& machine, std::string_view codeText, int constIndex) {
+  std::vector<std::string> frames;
+  for (int kind = kFirstBiquad; kind <= kLastBiquad; ++kind) {
+    for (std::size_t at = findCallWord(codeText, kind, 0); at != std::string_view::npos;
+         at = findCallWord(codeText, kind, at + 3)) {
+      const FilterCall call = filterCallAt(codeText, at);
+      if (call.base < 0 || (call.frequency != constIndex && call.damping != constIndex)) continue;
+      if (designBiquad(machine, kind, call.frequency, call.damping, call.base)) {
+        frames.push_back(coefficientFrame(machine, call.base, "05"));
+      }
+    }
+  }
+  return frames;
+}
+
+SimulationRun::SimulationRun(Machine& machine, RecordBuffer& buffer, RunReporter& reporter,
+                             const compiler::CompileResult& program)
+    : machine(machine), buffer(buffer), out(reporter), program(program) {}
+
+std::string SimulationRun::readRunSettings() {
+  RunSettings& settings = inputs.settings;
+  const std::optional<double> period = fieldValue(settings.period);
+  if (!period) return "演算周期を数値として読むことができません";
+  const std::optional<double> thin = fieldValue(settings.thin);
+  if (!thin) return "記録頻度を数値として読むことができません";
+  const std::optional<double> recTime = fieldValue(settings.recTime);
+  if (!recTime) return "記録時間を数値として読むことができません";
+
+  float p = static_cast<float>(*period);
+  if (!(p >= kMinPeriodMs)) {
+    settings.period = "0.1";
+    out.message("最小周期は" + settings.period + "ミリ秒です");
+    p = kMinPeriodMs;
+  }
+  params.period = p;
+  machine.dt = p * 0.001f;
+  machine.stepCount = 0;
+
+  params.thin = *thin >= 255.0 ? 255 : *thin < 2.0 ? 1 : static_cast<int>(*thin);
+  const float r = static_cast<float>(*recTime);
+  params.recTime = r;
+  params.blockTime = r <= 0.8f ? r : 0.8f;
+  params.dots = truncToInt(r * 1000.0f / p / static_cast<float>(params.thin));
+  params.blockRows = truncToInt(params.blockTime / r * static_cast<float>(params.dots));
+  out.log("par.record=" + generalNumber(r, 6));
+  out.log("par.dots=" + std::to_string(params.dots));
+
+  for (const ParameterValue& entry : inputs.parameters) {
+    int cell = -1;
+    for (const compiler::Symbol& symbol : program.symbols) {
+      if (symbol.kind == "CONST" && symbol.name == entry.name) {
+        cell = codeCell(symbol.code, 'c');
+        break;
+      }
+    }
+    if (cell < 0) {
+      out.log("ERROR in getNumConstByStr()");
+      continue;
+    }
+    machine.ConstTable[static_cast<std::size_t>(cell)] = entry.value;
+  }
+  return {};
+}
+
+bool SimulationRun::getNumConstByStr() {
+  const std::string problem = readRunSettings();
+  if (problem.empty()) return true;
+  out.message(problem);
+  return false;
+}
+
+std::string SimulationRun::prepareRun() {
+  machine.clearRunState();
+  frames.clear();
+  unitCodeText.clear();
+  recordCells.clear();
+  recordNames.clear();
+  stepLimit = 0;
+
+  if (std::string problem = readRunSettings(); !problem.empty()) return problem;
+
+  for (const std::string& line : program.InitList) {
+    const int cell = line.size() > 5 && line[0] == 'v' && line[4] == '=' ? hexField(line, 1, 3) : -1;
+    const std::optional<double> value = cell >= 0 ? fieldValue(std::string_view(line).substr(5)) : std::nullopt;
+    if (!value) {
+      out.log("ERROR in init: " + line);
+      continue;
+    }
+    machine.SignalTable[static_cast<std::size_t>(cell)] = static_cast<float>(*value);
+    out.log("init V[" + std::to_string(cell) + "]=" + line.substr(5));
+  }
+
+  float p = params.period;
+  if (p < kMinPeriodMs || p > kMaxPeriodMs) {
+    p = p < kMinPeriodMs ? kMinPeriodMs : kMaxPeriodMs;
+    inputs.settings.period = fixedNumber(p, 1);
+    out.message("演算周期が範囲を超えていますので" + fixedNumber(p, 1) + "ms とします");
+  }
+  params.stepPeriod = p;
+  params.periodCount = truncToInt(p * 400.0f);
+  machine.dt = static_cast<float>(params.periodCount * kPeriodUnitSeconds);
+  stepLimit = stepsFor(params.recTime, p);
+
+  if (!machine.loadCode()) return machine.faultMessage();
+
+  for (int kind = kFirstBiquad; kind <= kLastBiquad; ++kind) {
+    if (designAllBiquads(kind) != 1) {
+      out.message("error: 2次フィルタの設定ができません");
+      return "error Biquad";
+    }
+  }
+
+  if (loadDataFiles() != 1) return "ファイルデータアクセスにエラーが発生しました";
+
+  std::optional<std::string> unit = engine::unitCodeText(program.ExecCodeText);
+  if (!unit) {
+    out.message("実行コードに矛盾があります");
+    return "error CODE";
+  }
+  unitCodeText = std::move(*unit);
+  out.log(unitCodeText);
+
+  std::string problem;
+  if (!lookUpRecordVariables(problem)) return problem;
+  return {};
+}
+
+int SimulationRun::designAllBiquads(int filterCode) {
+  const std::string_view text = program.ExecCodeText;
+  for (std::size_t at = findCallWord(text, filterCode, 0); at != std::string_view::npos;
+       at = findCallWord(text, filterCode, at + 3)) {
+    const FilterCall call = filterCallAt(text, at);
+    if (call.frequency < 0 || call.damping < 0 || call.base < 0) {
+      out.message("2次フィルタの引数の与え方には制約があります");
+      return -1;
+    }
+    if (!(machine.ConstTable[static_cast<std::size_t>(call.frequency)] > 0.0f)) {
+      out.message("2次フィルタの固有周波数が未設定です");
+      return -1;
+    }
+    if (!designBiquad(machine, filterCode, call.frequency, call.damping, call.base)) {
+      out.message("2次フィルタの引数の与え方には制約があります");
+      return -1;
+    }
+    if (inputs.unitRunButtonDown) frames.push_back(coefficientFrame(machine, call.base, "03"));
+  }
+  return 1;
+}
+
+int SimulationRun::loadDataFiles() {
+  return engine::loadDataFiles(machine, program.ExecCodeText, inputs.projectFolder, out, finPath);
+}
+
+bool SimulationRun::lookUpRecordVariables(std::string& failure) {
+  if (inputs.recordNames.size() > static_cast<std::size_t>(kMaxRecordVariables)) {
+    failure = "記録できる信号は最大" + std::to_string(kMaxRecordVariables) + "個です";
+    return false;
+  }
+  for (const std::string& name : inputs.recordNames) {
+    int cell = -1;
+    for (const compiler::Symbol& symbol : program.symbols) {
+      if (symbol.kind == "VAR" && symbol.name == name && (cell = codeCell(symbol.code, 'v')) >= 0) break;
+    }
+    if (cell < 0) {
+      failure = "信号 " + name + " はこのプログラムにありません";
+      return false;
+    }
+    recordCells.push_back(cell);
+    recordNames.push_back(name);
+  }
+  return true;
+}
+
+int SimulationRun::allocRecordBuffer(int dots) {
+  const auto entries = static_cast<int64_t>(std::min<std::size_t>(inputs.recordNames.size(), kMaxRecordVariables));
+  const int64_t columns = entries + 1;
+  int64_t need = static_cast<int64_t>(dots) * columns * 2;
+  // The loop records a row every thin steps; the buffer holds every one of
+  // them even where dots, worked out from the unclamped period, falls short.
+  const int64_t loopRows = static_cast<int64_t>((stepLimit + static_cast<uint64_t>(params.thin) - 1) /
+                                                static_cast<uint64_t>(params.thin));
+  need = std::max(need, loopRows * columns);
+  rowCapacity = 0;
+  if (need <= 0) {
+    buffer.release();
+    return 1;
+  }
+  const auto cells = static_cast<std::size_t>(need);
+  if (buffer.capacity() < cells) {
+    if (const std::optional<uint64_t> free = freeMemory(); free) {
+      const uint64_t half = *free / 2;
+      out.log("mAvail=" + std::to_string(half));
+      if (half / sizeof(float) < cells) {
+        out.message("メモリが足りません。記録パラメータを見直してください。");
+        return 0;
+      }
+    }
+    if (!buffer.reserve(cells)) {
+      out.message("メモリの確保に失敗しました");
+      return 0;
+    }
+    out.log("size=" + std::to_string(need));
+  }
+  rowCapacity = buffer.capacity() / static_cast<std::size_t>(columns);
+  return 1;
+}
+
+bool SimulationRun::begin() {
+  out.clearLog();
+  runState = RunState::idle;
+  rows = 0;
+  stopRequested = false;
+  finOpened = false;
+  finLinesRead = 0;
+  if (const std::string result = prepareRun(); !result.empty()) {
+    out.message(result);
+    runState = RunState::failed;
+    return false;
+  }
+  if (stepLimit > std::numeric_limits<uint32_t>::max()) {
+    out.message("記録時間が演算周期に比べて長すぎます（演算回数が4294967295回を超えます）");
+    runState = RunState::failed;
+    return false;
+  }
+  if (allocRecordBuffer(params.dots) != 1) {
+    out.message("メモリが足りません");
+    runState = RunState::failed;
+    return false;
+  }
+  out.status(0, "シミュレーションを実施します");
+  thinCountdown = 1;
+  runState = RunState::ready;
+  return true;
+}
+
+bool SimulationRun::openFinInput() {
+  finOpened = true;
+  if (machine.fin.slotCount() == 0) return true;
+  if (!finReader.open(finPath)) {
+    failRun("error q03：ファイル \"" + finPath + "\" を開くことができません");
+    return false;
+  }
+  if (!finReader.next(finLine)) {
+    failRun("ファイルデータがありません");
+    return false;
+  }
+  return true;
+}
+
+bool SimulationRun::readFinRow() {
+  if (!finReader.next(finLine)) {
+    failRun("ファイルデータが" + std::to_string(finLinesRead) + "行しかありません\n" +
+            "データの追加または記録時間の短縮を検討してください");
+    return false;
+  }
+  ++finLinesRead;
+  FinInput& fin = machine.fin;
+  for (int slot = 0; slot < fin.slotCount(); ++slot) {
+    const int column = fin.columnOfSlot[static_cast<std::size_t>(slot)];
+    double value = 0.0;
+    if (!fieldNumber(finLine, column, value)) {
+      failRun(finPath + "の " + std::to_string(finLinesRead) + "行目 " + std::to_string(column + 1) +
+              "番目の数を読めません\n" + lineForMessage(finLine));
+      return false;
+    }
+    fin.values[static_cast<std::size_t>(slot)] = static_cast<float>(value);
+  }
+  return true;
+}
+
+void SimulationRun::failRun(const std::string& text) {
+  out.message(text);
+  finReader.close();
+  runState = RunState::failed;
+}
+
+void SimulationRun::finishLoop() {
+  out.log("gTimeCount=" + std::to_string(machine.stepCount));
+  out.status(1, statusText());
+  finReader.close();
+}
+
+RunState SimulationRun::runFor(uint64_t maxSteps) {
+  if (stepping) return runState;
+  if (runState == RunState::ready) {
+    if (!openFinInput()) return runState;
+    runState = RunState::running;
+  }
+  if (runState != RunState::running) return runState;
+  if (stopRequested) {
+    finishLoop();
+    runState = RunState::stopped;
+    return runState;
+  }
+  stepping = true;
+
+  // Locals for the loop, so nothing but the step itself touches memory the
+  // compiler must reload.
+  const bool finInput = machine.fin.slotCount() > 0;
+  const std::size_t columns = recordCells.size() + 1;
+  const int* cellsToRecord = recordCells.data();
+  const std::size_t recordCount = recordCells.size();
+  float* const rowsBase = buffer.data();
+  const uint32_t thin = static_cast<uint32_t>(params.thin);
+  uint32_t countdown = thinCountdown;
+  std::size_t row = static_cast<std::size_t>(rows);
+  const uint64_t end = std::min<uint64_t>(stepLimit, machine.stepCount + maxSteps);
+  bool faulted = false;
+
+  while (machine.stepCount < end) {
+    if (finInput && !readFinRow()) break;
+    if (!machine.runStep()) {
+      faulted = true;
+      break;
+    }
+    if (--countdown == 0) {
+      countdown = thin;
+      if (row < rowCapacity) {
+        float* cells = rowsBase + row * columns;
+        for (std::size_t j = 0; j < recordCount; ++j) {
+          cells[j] = machine.SignalTable[static_cast<std::size_t>(cellsToRecord[j])];
+        }
+        ++row;
+      }
+    }
+    ++machine.stepCount;
+  }
+
+  thinCountdown = countdown;
+  rows = static_cast<int>(row);
+  stepping = false;
+  if (faulted) {
+    failRun(machine.faultMessage() + "\n" + "ステップ " + std::to_string(machine.stepCount) + " (t=" +
+            generalNumber(static_cast<float>(machine.stepCount) * params.stepPeriod, 6) + "ms) で停止しました");
+  } else if (runState == RunState::running && machine.stepCount >= stepLimit) {
+    finishLoop();
+    runState = RunState::finished;
+  }
+  return runState;
+}
+
+RunState SimulationRun::simulate() {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kReportEvery = std::chrono::milliseconds(16);
+  constexpr auto kChunkTarget = std::chrono::microseconds(2000);
+  uint64_t chunk = 256;
+  Clock::time_point lastReport = Clock::now();
+  for (;;) {
+    const Clock::time_point start = Clock::now();
+    const RunState now = runFor(chunk);
+    if (now != RunState::running) return now;
+    const Clock::time_point done = Clock::now();
+    // Chunks of about 2 ms: short enough to answer a stop at once, long
+    // enough that the clock costs nothing per step.
+    if (done - start < kChunkTarget / 2 && chunk < (uint64_t{1} << 24)) chunk *= 2;
+    else if (done - start > kChunkTarget * 2 && chunk > 1) chunk /= 2;
+    if (done - lastReport >= kReportEvery) {
+      lastReport = done;
+      stepping = true;  // the reporter may run the event loop: no steps from in there
+      const bool goOn = out.progress(progressFraction());
+      stepping = false;
+      if (!goOn) requestStop();
+    }
+  }
+}
+
+RunState SimulationRun::runSimulation() {
+  if (!begin()) return runState;
+  return simulate();
+}
+
+double SimulationRun::progressFraction() const {
+  if (stepLimit == 0) return 1.0;
+  return static_cast<double>(machine.stepCount) / static_cast<double>(stepLimit);
+}
+
+std::string SimulationRun::statusText() const {
+  const float ms = static_cast<float>(machine.stepCount) * params.stepPeriod;
+  return "t=" + generalNumber(ms, 4) + "ms (" + std::to_string(rows) + "step)";
+}
+
+RecordingDescription SimulationRun::recording() const {
+  RecordingDescription description;
+  description.buffer = buffer.data();
+  description.columns = static_cast<int>(recordCells.size()) + 1;
+  description.timeStep = static_cast<float>(params.thin) * machine.dt;
+  description.recordTime = params.recTime;
+  description.recordLength = params.dots > 0 ? params.dots : 0;
+  description.available = std::min(rows, description.recordLength);
+  description.title = "シミュレーション結果";
+  description.names = recordNames;
+  description.simulation = true;
+  return description;
+}
+
+}  // namespace orvex::engine

@@ -1,0 +1,184 @@
+// One simulation run of a compiled program on the PC: the run preparation
+// (run parameters, cleared tables, initial values, filter coefficients, data
+// files, the code text for the unit, the recorded signals), the step loop
+// with the Fin input and thinning, and the record buffer's rows.
+//
+// The Machine and the RecordBuffer belong to the caller and outlive the run;
+// a SimulationRun is made for one press of the simulation button. Messages
+// go out through the RunReporter and the run never waits on them.
+//
+// Driving it:
+//   SimulationRun run(machine, buffer, reporter, compiled);
+//   run.inputs = ...;                      // what the simulator window shows
+//   run.runSimulation();                   // prepare, allocate, loop to the end
+// or, from an event loop, begin() once and runFor(n) until it is not running.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/compile_result.h"
+#include "engine/data_files.h"
+#include "engine/machine.h"
+#include "engine/record_buffer.h"
+#include "engine/run_reporter.h"
+
+namespace orvex::engine {
+
+// The texts of EditPeriod, EditThin and EditRec as typed. The run writes a
+// corrected period back here, as the field shows it.
+struct RunSettings {
+  std::string period = "1";   // ms
+  std::string thin = "1";     // one recorded row every so many steps
+  std::string recTime = "1";  // s
+};
+
+// What the run makes of the settings.
+struct RunParameters {
+  float period = 1.0f;      // ms, at least 0.1
+  float stepPeriod = 1.0f;  // ms: the period within 0.1..160 that counts the steps of the loop
+  int periodCount = 400;    // the period in units of 2.5 us, as the unit gets it
+  int thin = 1;             // 1..255
+  float recTime = 1.0f;     // s, the simulated time
+  int dots = 0;             // rows the recording is laid out for
+  float blockTime = 0.8f;   // s, one display block of a unit recording
+  int blockRows = 0;        // rows per display block
+};
+
+// One row of the parameter list: a "CONST" symbol of the program and the
+// value its row shows.
+struct ParameterValue {
+  std::string name;
+  float value = 0.0f;
+};
+
+struct RunInputs {
+  RunSettings settings;
+  std::vector<ParameterValue> parameters;  // the parameter rows, in order
+  std::vector<std::string> recordNames;    // checked signals of LBoxVars, in list order
+  std::string projectFolder;               // data files are read from here; ends in "/"
+  bool unitRunButtonDown = false;          // filter coefficients also go out as frames for the unit
+};
+
+enum class RunState { idle, ready, running, finished, failed, stopped };
+
+// Gives the Machine a freshly compiled program, as the simulator window does
+// when it takes one over: the compiler's ConstTable with the literal values
+// filled in, and the CodeWords with the unit's branch convention.
+void installProgram(Machine& machine, const compiler::CompileResult& program, bool branchPad);
+
+// A number typed into a field: blanks around it, an optional sign, digits
+// with an optional point and exponent. Nothing for anything else.
+std::optional<double> fieldValue(std::string_view text);
+
+// The "z" frames that bring the unit's coefficients of every filter using
+// ConstTable[constIndex] (as frequency or damping) up to date; designs them
+// into the Machine on the way.
+std::vector<std::string> retuneBiquads(Machine& machine, std::string_view codeText, int constIndex);
+
+class SimulationRun {
+ public:
+  SimulationRun(Machine& machine, RecordBuffer& buffer, RunReporter& reporter,
+                const compiler::CompileResult& program);
+  SimulationRun(const SimulationRun&) = delete;
+  SimulationRun& operator=(const SimulationRun&) = delete;
+
+  RunInputs inputs;
+
+  // --- the steps, in the order the simulation button takes them ---------
+
+  // Reads the run settings and the parameter values into the Machine.
+  // False, after its message, when a setting is not a number.
+  bool getNumConstByStr();
+
+  // Everything before the first step; empty on success, else the text that
+  // names the failure (its message boxes already given).
+  std::string prepareRun();
+
+  // Designs every call of one filter kind (0x3A..0x3E). 1, or -1 after the
+  // message.
+  int designAllBiquads(int filterCode);
+
+  // 1, or 0 / -1 after the message or log line.
+  int loadDataFiles();
+
+  // Room for the rows of the run; 1 on success (or nothing to do), 0 after
+  // the message.
+  int allocRecordBuffer(int dots);
+
+  // The loop from the current step to the end, with progress reports about
+  // every 16 ms. REQUIRES: begin() succeeded.
+  RunState simulate();
+
+  // --- whole runs and chunks ----------------------------------------------
+
+  // What the simulation button does: clear the log, prepare, allocate, loop.
+  RunState runSimulation();
+
+  // The button's work up to the first step. True when the loop may start.
+  bool begin();
+
+  // Up to maxSteps steps, then back to the caller; the run's state after
+  // them. Calls made while the run is already stepping do nothing.
+  RunState runFor(uint64_t maxSteps);
+
+  // Ends the run before its next step (a stop button); rows so far stay.
+  void requestStop() { stopRequested = true; }
+
+  // --- results -------------------------------------------------------------
+
+  RunState state() const { return runState; }
+  const RunParameters& parameters() const { return params; }
+  const std::vector<int>& recordVariables() const { return recordCells; }
+  uint64_t totalSteps() const { return stepLimit; }
+  int rowsRecorded() const { return rows; }
+  double progressFraction() const;
+  // "t=1000ms (1000step)"
+  std::string statusText() const;
+  // The rows for the curve window: "シミュレーション結果".
+  RecordingDescription recording() const;
+  const std::string& unitCode() const { return unitCodeText; }
+  const std::vector<std::string>& biquadFrames() const { return frames; }
+  const std::string& finFile() const { return finPath; }
+
+  // Where allocRecordBuffer learns the free physical memory; tests replace it.
+  std::optional<uint64_t> (*freeMemory)() = freePhysicalMemory;
+
+ private:
+  std::string readRunSettings();  // getNumConstByStr without its message: the problem, or empty
+  void failRun(const std::string& text);
+  void finishLoop();
+  bool openFinInput();
+  bool readFinRow();
+  bool lookUpRecordVariables(std::string& failure);
+
+  Machine& machine;
+  RecordBuffer& buffer;
+  RunReporter& out;
+  const compiler::CompileResult& program;
+
+  RunParameters params;
+  RunState runState = RunState::idle;
+  std::vector<int> recordCells;
+  std::vector<std::string> recordNames;
+  std::string unitCodeText;
+  std::vector<std::string> frames;
+
+  std::string finPath;
+  LineReader finReader;
+  std::string finLine;
+  int finLinesRead = 0;
+  bool finOpened = false;
+
+  uint64_t stepLimit = 0;
+  int rows = 0;
+  std::size_t rowCapacity = 0;
+  uint32_t thinCountdown = 1;
+  bool stepping = false;
+  bool stopRequested = false;
+};
+
+}  // namespace orvex::engine

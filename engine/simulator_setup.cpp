@@ -1,0 +1,102 @@
+#include "engine/simulator_setup.h"
+
+#include <algorithm>
+
+#include "app/text_helpers.h"
+#include "engine/data_files.h"
+#include "engine/number_text.h"
+
+namespace orvex::engine {
+namespace {
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The text of a parameter line's value part split at its commas.
+ParameterRow parameterRow(const std::string& name, const std::string& value) {
+  ParameterRow row;
+  row.name = name;
+  const std::size_t first = value.find(',');
+  row.value = value.substr(0, first);
+  if (first == std::string::npos) return row;
+  const std::size_t second = value.find(',', first + 1);
+  row.lower = value.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+  if (second != std::string::npos) row.upper = value.substr(second + 1);
+  return row;
+}
+
+}  // namespace
+
+SimulatorSetup readSimulatorSetup(app::ProjectLines& lines, const compiler::CompileResult& program) {
+  SimulatorSetup setup;
+  setup.settings.period = app::GetLineValue(lines, "#dtMsec=", "1");
+  setup.settings.thin = app::GetLineValue(lines, "#thin=", "1");
+  setup.settings.recTime = app::GetLineValue(lines, "#recTime=", "1");
+
+  for (const compiler::Symbol& symbol : program.symbols) {
+    if (symbol.kind == "VAR" && symbol.scope == 0 && symbol.name.find("~user") == std::string::npos &&
+        symbol.code.size() == 4 && symbol.code[0] == 'v' && !contains(setup.signals, symbol.name)) {
+      setup.signals.push_back(symbol.name);
+    } else if (symbol.kind == "CONST") {
+      const std::string value = app::GetLineValue(lines, "@" + symbol.name + "=", "0.0,0.0,1.0");
+      setup.parameters.push_back(parameterRow(symbol.name, value));
+    }
+  }
+
+  // A program that defines dtMsec fixes its own period.
+  for (const compiler::Symbol& symbol : program.symbols) {
+    if (symbol.name != "dtMsec") continue;
+    std::optional<double> value;
+    if (symbol.kind == "DIGIT" && symbol.code.size() == 4 && symbol.code[0] == 'c') {
+      const int cell = hexField(symbol.code, 1, 3);
+      if (cell >= 0) value = program.ConstTable[static_cast<std::size_t>(cell)];
+    } else if (symbol.kind == "CONST") {
+      for (const ParameterRow& row : setup.parameters) {
+        if (row.name == symbol.name) value = fieldValue(row.value);
+      }
+    }
+    if (value) {
+      setup.settings.period = fixedNumber(*value, 1);
+      setup.periodFixed = true;
+    }
+    break;
+  }
+
+  std::vector<std::string> checked;
+  for (const std::string& line : lines) {
+    if (line.size() < 3 || line[0] != '&' || line[1] < '0' || line[1] > '9' || line[2] != '=') continue;
+    std::vector<std::string> names;
+    app::CommaSplit(std::string_view(line).substr(3), names);
+    std::vector<std::string> graph;
+    for (const std::string& name : names) {
+      if (!contains(setup.signals, name) || contains(graph, name)) continue;
+      graph.push_back(name);
+      checked.push_back(name);
+    }
+    if (!graph.empty()) setup.graphs.push_back(std::move(graph));
+  }
+  if (setup.graphs.empty() && !setup.signals.empty()) {
+    setup.graphs.push_back({setup.signals.front()});
+    checked.push_back(setup.signals.front());
+  }
+  for (const std::string& signal : setup.signals) {
+    if (contains(checked, signal)) setup.recorded.push_back(signal);
+  }
+  return setup;
+}
+
+std::vector<ParameterValue> parameterValues(const std::vector<ParameterRow>& rows, std::vector<std::string>& bad) {
+  std::vector<ParameterValue> values;
+  for (const ParameterRow& row : rows) {
+    const std::optional<double> value = fieldValue(row.value);
+    if (!value) {
+      bad.push_back(row.name);
+      continue;
+    }
+    values.push_back({row.name, static_cast<float>(*value)});
+  }
+  return values;
+}
+
+}  // namespace orvex::engine
