@@ -1,13 +1,84 @@
-// Program entry of the desktop program.
+// Program entry of the desktop program: the single-instance guard, the six
+// windows in their order, and the message loop.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <exception>
 
+#include "app/dialogs.h"
+#include "app/fonts.h"
+#include "app/single_instance.h"
 #include "app/tform_main.h"
+#include "app/tform_ver.h"
+#include "device/tform_cmd.h"
+#include "device/tform_mon.h"
+#include "ui/tform_curve.h"
+#include "ui/tform_sim.h"
+
+namespace {
+
+// For looking at the program on a display without a person in front of it
+// (a virtual X server): ORVEXS_CLICK names a control to click once the
+// window is up, ORVEXS_SNAPSHOT a PNG file to write the screen into a
+// moment later, after which the program ends.
+void scheduleSnapshot(orvex::app::TFormMain& formMain) {
+  const QString path = qEnvironmentVariable("ORVEXS_SNAPSHOT");
+  if (path.isEmpty()) return;
+  const QString click = qEnvironmentVariable("ORVEXS_CLICK");
+  const int delay = qEnvironmentVariableIntValue("ORVEXS_SNAPSHOT_MS") > 0 ? qEnvironmentVariableIntValue("ORVEXS_SNAPSHOT_MS") : 3000;
+  if (!click.isEmpty()) {
+    QTimer::singleShot(delay / 2, &formMain, [&formMain, click] {
+      if (auto* button = formMain.findChild<QToolButton*>(click)) button->click();
+    });
+  }
+  QTimer::singleShot(delay, &formMain, [path] {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(path);
+    QCoreApplication::exit(0);
+  });
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  QApplication::setOrganizationName("Kelmar");
-  QApplication::setApplicationName("OrvexS");
-  orvex::app::TFormMain formMain;
-  formMain.show();
-  return QApplication::exec();
+  QApplication::setOrganizationName(QStringLiteral("Kelmar"));
+  QApplication::setApplicationName(QStringLiteral("OrvexS"));
+  orvex::app::installFontSubstitutes();
+  QApplication::setFont(orvex::app::interfaceFont());
+
+  orvex::app::QtDialogs dialogs;
+  orvex::app::SingleInstanceGuard guard;
+  if (const auto exitCode =
+          orvex::app::enterSingleInstance(guard, orvex::app::SingleInstanceGuard::defaultFolder(), dialogs)) {
+    return *exitCode;
+  }
+
+  try {
+    orvex::app::TFormMain formMain(dialogs);
+    orvex::ui::TFormSim formSim;
+    orvex::ui::TFormCurve formCurve;
+    orvex::device::TFormCmd formCmd;
+    orvex::app::TFormVer formVer;
+    orvex::device::TFormMon formMon;
+    const orvex::app::Windows windows{&formMain, &formSim, &formCurve, &formCmd, &formVer, &formMon};
+    formMain.attachWindows(windows);
+    formSim.attachWindows(windows);
+    formCurve.attachWindows(windows);
+    formCmd.attachWindows(windows);
+    formVer.attachWindows(windows);
+    formMon.attachWindows(windows);
+    dialogs.setParent(&formMain);
+
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) formMain.setStartupProject(arguments.at(1));
+    formMain.show();
+    scheduleSnapshot(formMain);
+    return QApplication::exec();
+  } catch (const std::exception& error) {
+    dialogs.setParent(nullptr);
+    dialogs.showError(QString::fromUtf8(error.what()));
+    return 0;
+  }
 }

@@ -1,11 +1,617 @@
 #include "app/tform_main.h"
 
+#include <sys/sysinfo.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/edit_rules.h"
+#include "app/find_replace_dialog.h"
+#include "app/fonts.h"
+#include "app/site.h"
+#include "app/tform_ver.h"
+#include "app/tool_icons.h"
+#include "compiler/compile_result.h"
+#include "device/tform_cmd.h"
+#include "device/tform_mon.h"
+#include "ui/tform_curve.h"
+#include "ui/tform_sim.h"
+
 namespace orvex::app {
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
+TFormMain::TFormMain(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
   setObjectName("FormMain");
-  setWindowTitle("OrvexS");
-  resize(900, 640);
+  setWindowTitle(QStringLiteral(" voridozuv OrvexS 1.81"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(interfaceFont());
+  setMinimumSize(400, 400);
+  setGeometry(366, 134, 494, 513);
+  fontDialogFont = designEditorFont();
+  buildUi();
+  wireUp();
+  mainUndo = std::make_unique<EditorWithHistory>(MemoSrc);
+  mainSheetCaption = QStringLiteral("(Untitled)");
+  designCaption = windowTitle();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::attachWindows(const Windows& set) {
+  windows = set;
+  if (windows.mon) connect(windows.mon, &device::TFormMon::listingRequested, this, &TFormMain::listTables);
+  if (windows.ver) connect(windows.ver, &TFormVer::homeRequested, this, &TFormMain::MenuHomeClick);
+}
+
+// --- building ---------------------------------------------------------------
+
+void TFormMain::buildUi() {
+  buildMenus();
+  buildToolBar();
+
+  Page = new QTabWidget(this);
+  Page->setObjectName("Page");
+  Page->setDocumentMode(true);
+  TabSheetMain = new QWidget(Page);
+  TabSheetMain->setObjectName("TabSheetMain");
+  MemoSrc = new SourceEditor(TabSheetMain);
+  MemoSrc->setObjectName("MemoSrc");
+  MemoSrc->setFont(fontDialogFont);
+  auto* sheetLayout = new QVBoxLayout(TabSheetMain);
+  sheetLayout->setContentsMargins(0, 0, 0, 0);
+  sheetLayout->addWidget(MemoSrc);
+  Page->addTab(TabSheetMain, QStringLiteral("(Untitled)"));
+  Page->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  MemoErr = new QPlainTextEdit(this);
+  MemoErr->setObjectName("MemoErr");
+  MemoErr->setReadOnly(true);
+  MemoErr->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  MemoErr->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoErr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont errFont(kEditorFontName);
+  errFont.setPixelSize(12);
+  MemoErr->setFont(errFont);
+  MemoErr->setMinimumHeight(50);
+
+  SplitErr = new QSplitter(Qt::Vertical, this);
+  SplitErr->setObjectName("SplitErr");
+  SplitErr->setHandleWidth(8);
+  SplitErr->setChildrenCollapsible(false);
+  SplitErr->addWidget(Page);
+  SplitErr->addWidget(MemoErr);
+  SplitErr->setStretchFactor(0, 1);
+  SplitErr->setStretchFactor(1, 0);
+  SplitErr->setSizes({height() - 100, 100});
+  Page->setMinimumHeight(25);
+  setCentralWidget(SplitErr);
+
+  buildStatusBar();
+
+  TimerSim = new QTimer(this);
+  TimerSim->setObjectName("TimerSim");
+  TimerSim->setSingleShot(true);
+  TimerSim->setInterval(1000);
+  TimerUndo = new QTimer(this);
+  TimerUndo->setObjectName("TimerUndo");
+  TimerUndo->setInterval(1000);
+
+  FindDialog = new FindReplaceDialog(false, this);
+  ReplaceDialog = new FindReplaceDialog(true, this);
+}
+
+QAction* TFormMain::addMenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  menu->addAction(action);
+  return action;
+}
+
+namespace {
+
+QAction* addSeparator(QMenu* menu, const char* name) {
+  QAction* separator = menu->addSeparator();
+  separator->setObjectName(name);
+  return separator;
+}
+
+}  // namespace
+
+void TFormMain::buildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu");
+
+  MenuFile = bar->addMenu(QStringLiteral("ファイル（&F）"));
+  MenuFile->setObjectName("MenuFile");
+  MenuNew = addMenuItem(MenuFile, "MenuNew", QStringLiteral("新規プロジェクトを作る(&New)"));
+  MenuOpen = addMenuItem(MenuFile, "MenuOpen", QStringLiteral("プロジェクトを開く(&Open)"));
+  MenuSave = addMenuItem(MenuFile, "MenuSave", QStringLiteral("プロジェクトを保存する(&Save)"));
+  MenuSaveAs = addMenuItem(MenuFile, "MenuSaveAs", QStringLiteral("プロジェクトに名前をつけて保存する(Save&As)"));
+  addSeparator(MenuFile, "N3");
+  Inport = addMenuItem(MenuFile, "Inport", QStringLiteral("ソースコードをインポート（&Import）"));
+  addSeparator(MenuFile, "N12");
+  MenuNewFile = addMenuItem(MenuFile, "MenuNewFile", QStringLiteral("新規ページを作る(New&Page)"));
+  MenuOpenFile = addMenuItem(MenuFile, "MenuOpenFile", QStringLiteral("ページを追加する(A&dd Page)"));
+  MenuCloseFile = addMenuItem(MenuFile, "MenuCloseFile", QStringLiteral("このページを閉じる(&ClosePage)"));
+  MenuSaveFile = addMenuItem(MenuFile, "MenuSaveFile", QStringLiteral("このページを保存する(Sa&ve Page)"));
+  MenuSaveFileAs =
+      addMenuItem(MenuFile, "MenuSaveFileAs", QStringLiteral("このページに名前をつけて保存する(Save Pa&ge As)"));
+  N1 = addSeparator(MenuFile, "N1");
+  MenuQuit = addMenuItem(MenuFile, "MenuQuit", QStringLiteral("終了（&Quit）"));
+
+  MenuEdit = bar->addMenu(QStringLiteral("編集（&E）"));
+  MenuEdit->setObjectName("MenuEdit");
+  MenuUndo = addMenuItem(MenuEdit, "MenuUndo", QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  MenuRedo = addMenuItem(MenuEdit, "MenuRedo", QStringLiteral("やり直す(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+  addSeparator(MenuEdit, "N4");
+  MenuCut = addMenuItem(MenuEdit, "MenuCut", QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X));
+  MenuCopy = addMenuItem(MenuEdit, "MenuCopy", QStringLiteral("コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
+  MenuPaste = addMenuItem(MenuEdit, "MenuPaste", QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V));
+  MenuSelAll = addMenuItem(MenuEdit, "MenuSelAll", QStringLiteral("全てを選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
+  addSeparator(MenuEdit, "N6");
+  MenuFind = addMenuItem(MenuEdit, "MenuFind", QStringLiteral("検索(&F)"), QKeySequence(Qt::CTRL | Qt::Key_F));
+  MenuReplace = addMenuItem(MenuEdit, "MenuReplace", QStringLiteral("置換(&E)"), QKeySequence(Qt::CTRL | Qt::Key_E));
+
+  MenuView = bar->addMenu(QStringLiteral("表示（&V）"));
+  MenuView->setObjectName("MenuView");
+  MenuViewError = addMenuItem(MenuView, "MenuViewError", QStringLiteral("メッセージ(&ErrorMessage)"));
+  MenuInfo = addMenuItem(MenuView, "MenuInfo", QStringLiteral("機器情報(&Info)"));
+  MenuInfo->setEnabled(false);
+  addSeparator(MenuView, "N5");
+  MenuFont = addMenuItem(MenuView, "MenuFont", QStringLiteral("フォント(&F)"));
+
+  R1 = bar->addMenu(QStringLiteral("実行(&R)"));
+  R1->setObjectName("R1");
+  MenuExec = addMenuItem(R1, "MenuExec", QStringLiteral("実行コードの生成(&Run)"));
+  MenuCmdFile = addMenuItem(R1, "MenuCmdFile", QStringLiteral("指令ファイルの生成（&Cmd)"));
+  MenuWrite = addMenuItem(R1, "MenuWrite", QStringLiteral("ROM化（&Write)"));
+  MenuStdAlone = addMenuItem(R1, "MenuStdAlone", QStringLiteral("自動運転を有効にする"));
+
+  MenuHelp = bar->addMenu(QStringLiteral("ヘルプ（&H）"));
+  MenuHelp->setObjectName("MenuHelp");
+  MenuHowTo = addMenuItem(MenuHelp, "MenuHowTo", QStringLiteral("使い方(&Manual)"));
+  MenuProgram = addMenuItem(MenuHelp, "MenuProgram", QStringLiteral("プログラミングガイド(&Programming)"));
+  MenuAbout = addMenuItem(MenuHelp, "MenuAbout", QStringLiteral("バージョン(&Version)"));
+  addSeparator(MenuHelp, "N8");
+  MenuHome = addMenuItem(MenuHelp, "MenuHome", kMakerName);
+
+  PopupMenu = new QMenu(this);
+  PopupMenu->setObjectName("PopupMenu");
+  MenuToRight = addMenuItem(PopupMenu, "MenuToRight", QStringLiteral("右へ移動"));
+  MenuToLeft = addMenuItem(PopupMenu, "MenuToLeft", QStringLiteral("左へ移動"));
+  addSeparator(PopupMenu, "N7");
+  MenuPopClose = addMenuItem(PopupMenu, "MenuPopClose", QStringLiteral("このページを閉じる"));
+  MenuPopSave = addMenuItem(PopupMenu, "MenuPopSave", QStringLiteral("このページを保存する"));
+  MenuPopSaveAs = addMenuItem(PopupMenu, "MenuPopSaveAs", QStringLiteral("このページに名前をつけて保存する"));
+
+  // The edit shortcuts belong to the window, whichever control has the focus.
+  for (QAction* action : {MenuUndo, MenuRedo, MenuCut, MenuCopy, MenuPaste, MenuSelAll, MenuFind, MenuReplace}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+}
+
+QToolButton* TFormMain::addToolButton(const char* name, const QString& hint) {
+  auto* button = new QToolButton(ToolBar);
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  button->setIcon(toolIcon(QString::fromLatin1(name)));
+  button->setAutoRaise(true);
+  button->setFixedWidth(24 + 4);
+  ToolBar->addWidget(button);
+  return button;
+}
+
+void TFormMain::addToolSeparator(int width) {
+  auto* separator = new QWidget(ToolBar);
+  separator->setObjectName(QStringLiteral("ToolSep%1").arg(++toolSeparators));
+  separator->setFixedWidth(width);
+  auto* line = new QFrame(separator);
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Sunken);
+  line->setGeometry(width / 2 - 1, 3, 2, 18);
+  ToolBar->addWidget(separator);
+}
+
+void TFormMain::buildToolBar() {
+  ToolBar = new QToolBar(this);
+  ToolBar->setObjectName("ToolBar");
+  ToolBar->setMovable(false);
+  ToolBar->setFloatable(false);
+  ToolBar->setIconSize(QSize(20, 20));
+  ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+  addToolBar(Qt::TopToolBarArea, ToolBar);
+
+  addToolSeparator(9);
+  ToolBtnExit = addToolButton("ToolBtnExit", QStringLiteral("終了します"));
+  addToolSeparator(16);
+  ToolBtnNew = addToolButton("ToolBtnNew", QStringLiteral("新規プロジェクトをつくります"));
+  ToolBtnOpen = addToolButton("ToolBtnOpen", QStringLiteral("プロジェクトを開きます"));
+  ToolBtnSave = addToolButton("ToolBtnSave", QStringLiteral("保存します"));
+  ToolBtnSaveAs = addToolButton("ToolBtnSaveAs", QStringLiteral("名前をつけて保存します"));
+  addToolSeparator(16);
+  ToolBtnUndo = addToolButton("ToolBtnUndo", QStringLiteral("元に戻します"));
+  ToolBtnUndo->setEnabled(false);
+  ToolBtnRedo = addToolButton("ToolBtnRedo", QStringLiteral("やり直します"));
+  ToolBtnRedo->setEnabled(false);
+  ToolBtnCpy = addToolButton("ToolBtnCpy", QStringLiteral("コピーします"));
+  ToolBtnCut = addToolButton("ToolBtnCut", QStringLiteral("切り取ります"));
+  ToolBtnPaste = addToolButton("ToolBtnPaste", QStringLiteral("はりつけます"));
+  addToolSeparator(16);
+  ToolBtnGen = addToolButton("ToolBtnGen", QStringLiteral("実行コードを生成します"));
+  addToolSeparator(16);
+  ToolBtnMsg = addToolButton("ToolBtnMsg", QStringLiteral("メッセージを閉じます"));
+  ToolBtnHelp = addToolButton("ToolBtnHelp", QStringLiteral("マニュアルを表示します"));
+  addToolSeparator(16);
+}
+
+void TFormMain::buildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("StatusBar");
+  bar->setMinimumHeight(18);
+  bar->setSizeGripEnabled(false);
+  StatusPanel0 = new QLabel(bar);
+  StatusPanel0->setObjectName("StatusPanel0");
+  StatusPanel0->setFixedWidth(66);
+  StatusPanel0->setFrameShape(QFrame::StyledPanel);
+  StatusPanel0->setFrameShadow(QFrame::Sunken);
+  StatusPanel1 = new QLabel(bar);
+  StatusPanel1->setObjectName("StatusPanel1");
+  StatusPanel1->setMinimumWidth(200);
+  StatusPanel1->setFrameShape(QFrame::StyledPanel);
+  StatusPanel1->setFrameShadow(QFrame::Sunken);
+  bar->addWidget(StatusPanel0);
+  bar->addWidget(StatusPanel1, 1);
+}
+
+// --- wiring -------------------------------------------------------------------
+
+void TFormMain::wireEditor(SourceEditor* editor) {
+  connect(editor, &QPlainTextEdit::textChanged, this, &TFormMain::EditorChange);
+  connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &TFormMain::EditorSelectionChange);
+  connect(editor, &SourceEditor::keyReleased, this, &TFormMain::EditorKeyUp);
+  connect(editor, &SourceEditor::mousePressed, this, &TFormMain::EditorMouseDown);
+  editor->installEventFilter(this);
+  editor->setContextMenuPolicy(Qt::ActionsContextMenu);
+  editor->addActions({MenuUndo, MenuRedo, MenuCut, MenuCopy, MenuPaste, MenuSelAll});
+}
+
+void TFormMain::wireUp() {
+  connect(MenuFile, &QMenu::aboutToShow, this, &TFormMain::MenuFileClick);
+  connect(MenuEdit, &QMenu::aboutToShow, this, &TFormMain::MenuEditClick);
+  connect(MenuEdit, &QMenu::aboutToHide, this, &TFormMain::MenuEditHidden);
+
+  connect(MenuNew, &QAction::triggered, this, &TFormMain::MenuNewClick);
+  connect(MenuOpen, &QAction::triggered, this, &TFormMain::MenuOpenClick);
+  connect(MenuSave, &QAction::triggered, this, &TFormMain::MenuSaveClick);
+  connect(MenuSaveAs, &QAction::triggered, this, &TFormMain::MenuSaveAsClick);
+  connect(Inport, &QAction::triggered, this, &TFormMain::InportClick);
+  connect(MenuNewFile, &QAction::triggered, this, &TFormMain::MenuNewFileClick);
+  connect(MenuOpenFile, &QAction::triggered, this, &TFormMain::MenuOpenFileClick);
+  connect(MenuCloseFile, &QAction::triggered, this, &TFormMain::MenuCloseFileClick);
+  connect(MenuSaveFile, &QAction::triggered, this, &TFormMain::MenuSaveFileClick);
+  connect(MenuSaveFileAs, &QAction::triggered, this, &TFormMain::MenuSaveFileClick);
+  connect(MenuQuit, &QAction::triggered, this, &TFormMain::MenuQuitClick);
+
+  for (QAction* action : {MenuUndo, MenuRedo, MenuCut, MenuCopy, MenuPaste, MenuSelAll}) {
+    connect(action, &QAction::triggered, this, &TFormMain::MenuUndoClick);
+  }
+  connect(MenuFind, &QAction::triggered, this, &TFormMain::MenuFindClick);
+  connect(MenuReplace, &QAction::triggered, this, &TFormMain::MenuReplaceClick);
+  connect(MenuViewError, &QAction::triggered, this, &TFormMain::ToolBtnMsgClick);
+  connect(MenuFont, &QAction::triggered, this, &TFormMain::MenuFontClick);
+  connect(MenuExec, &QAction::triggered, this, &TFormMain::BtnGenClick);
+  connect(MenuHowTo, &QAction::triggered, this, &TFormMain::MenuHowToClick);
+  connect(MenuProgram, &QAction::triggered, this, &TFormMain::MenuProgramClick);
+  connect(MenuAbout, &QAction::triggered, this, &TFormMain::MenuAboutClick);
+  connect(MenuHome, &QAction::triggered, this, &TFormMain::MenuHomeClick);
+
+  connect(MenuToRight, &QAction::triggered, this, &TFormMain::MenuToRightClick);
+  connect(MenuToLeft, &QAction::triggered, this, &TFormMain::MenuToLeftClick);
+  connect(MenuPopClose, &QAction::triggered, this, &TFormMain::MenuCloseFileClick);
+  connect(MenuPopSave, &QAction::triggered, this, &TFormMain::MenuSaveFileClick);
+  connect(MenuPopSaveAs, &QAction::triggered, this, &TFormMain::MenuSaveFileClick);
+  connect(Page->tabBar(), &QTabBar::customContextMenuRequested, this, &TFormMain::PopupMenuPopup);
+  connect(Page, &QTabWidget::currentChanged, this, &TFormMain::PageChange);
+
+  connect(ToolBtnExit, &QToolButton::clicked, this, &TFormMain::MenuQuitClick);
+  connect(ToolBtnNew, &QToolButton::clicked, this, &TFormMain::MenuNewClick);
+  connect(ToolBtnOpen, &QToolButton::clicked, this, &TFormMain::MenuOpenClick);
+  connect(ToolBtnSave, &QToolButton::clicked, this, &TFormMain::MenuSaveClick);
+  connect(ToolBtnSaveAs, &QToolButton::clicked, this, &TFormMain::MenuSaveAsClick);
+  for (QToolButton* button : {ToolBtnUndo, ToolBtnRedo, ToolBtnCpy, ToolBtnCut, ToolBtnPaste}) {
+    connect(button, &QToolButton::clicked, this, &TFormMain::MenuUndoClick);
+  }
+  connect(ToolBtnGen, &QToolButton::clicked, this, &TFormMain::BtnGenClick);
+  connect(ToolBtnMsg, &QToolButton::clicked, this, &TFormMain::ToolBtnMsgClick);
+  connect(ToolBtnHelp, &QToolButton::clicked, this, &TFormMain::MenuHowToClick);
+
+  wireEditor(MemoSrc);
+  connect(MemoErr, &QPlainTextEdit::textChanged, this, &TFormMain::MemoErrChange);
+  MemoErr->installEventFilter(this);
+  MemoErr->viewport()->installEventFilter(this);
+
+  connect(TimerSim, &QTimer::timeout, this, &TFormMain::TimerSimTimer);
+  connect(TimerUndo, &QTimer::timeout, this, &TFormMain::TimerUndoTimer);
+
+  connect(FindDialog, &FindReplaceDialog::findNextRequested, this,
+          [this] { FindNext(FindDialog->findText(), FindDialog->options()); });
+  connect(ReplaceDialog, &FindReplaceDialog::findNextRequested, this,
+          [this] { FindNext(ReplaceDialog->findText(), ReplaceDialog->options()); });
+  connect(ReplaceDialog, &FindReplaceDialog::replaceRequested, this, [this] {
+    ReplaceOne(ReplaceDialog->findText(), ReplaceDialog->replaceText(), ReplaceDialog->options());
+  });
+  connect(ReplaceDialog, &FindReplaceDialog::replaceAllRequested, this, [this] {
+    ReplaceAll(ReplaceDialog->findText(), ReplaceDialog->replaceText(), ReplaceDialog->options());
+  });
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    // The editors and the message pane would take Ctrl+C, Ctrl+Z and the
+    // like for themselves; the Edit menu's items act on the active editor,
+    // whichever control has the focus. The key is claimed from the control
+    // and its press runs the menu item.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* action : {MenuUndo, MenuRedo, MenuCut, MenuCopy, MenuPaste, MenuSelAll, MenuFind, MenuReplace}) {
+      if (action->shortcut() != pressed) continue;
+      if (event->type() == QEvent::KeyPress) action->trigger();
+      event->accept();
+      return true;
+    }
+  }
+  if (watched == MemoErr->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    QTimer::singleShot(0, this, &TFormMain::MemoErrClick);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// --- life cycle ------------------------------------------------------------------
+
+void TFormMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (firstShowDone) return;
+  firstShowDone = true;
+  guarded([this] { FormShow(); });
+}
+
+void TFormMain::FormShow() {
+  MemoSrc->applyTabStop();
+  if (windows.curve) windows.curve->dialogColour = 0xA0A0A0;
+  MenuWrite->setEnabled(false);
+
+  settingsKey = std::make_unique<QSettings>(QStringLiteral("Kelmar"), QStringLiteral("OrvexS"));
+  settingsValues = readSettings(*settingsKey);
+  lastOpened = settingsValues.CodeFile.toStdString();
+  fontDialogFont = QFont(settingsValues.FontName, settingsValues.FontSize > 0 ? settingsValues.FontSize : kEditorFontPoints);
+  fontDialogFont.setFixedPitch(true);
+  fontDialogFont.setStyleHint(QFont::TypeWriter);
+  if (windows.curve) windows.curve->dialogColour = settingsValues.Color;
+  if (windows.mon) windows.mon->setHistoryText(settingsValues.CmdMon);
+  accessMode = settingsValues.mode;
+  revisionOverride = settingsValues.sNum;
+
+  recent = std::make_unique<RecentFiles>(RecentFiles::kCapacity, settingsValues.History.toStdString());
+
+  if (accessMode == kAccessWord && windows.mon) windows.mon->show();
+
+  trackChanges = false;
+  if (windows.cmd) windows.cmd->commandCapture = false;
+  MenuCmdFile->setEnabled(false);
+
+  mainUndo = std::make_unique<EditorWithHistory>(MemoSrc);
+
+  if (!startupProject.isEmpty()) lastOpened = startupProject.toStdString();
+  OpenProject(lastOpened);
+
+  if (windows.cmd) windows.cmd->openUnit();
+  appendMemoryReport();
+
+  TimerSim->start();
+  TimerUndo->start();
+}
+
+void TFormMain::appendMemoryReport() {
+  if (!windows.mon) return;
+  struct sysinfo info {};
+  if (::sysinfo(&info) != 0) return;
+  const unsigned long long unit = info.mem_unit ? info.mem_unit : 1;
+  const unsigned long long total = static_cast<unsigned long long>(info.totalram) * unit / 1000000ULL;
+  const unsigned long long available =
+      static_cast<unsigned long long>(info.freeram + info.bufferram) * unit / 1000000ULL;
+  windows.mon->appendMessage(QStringLiteral(" "));
+  windows.mon->appendMessage(QStringLiteral("memory total     %1 MB").arg(total));
+  windows.mon->appendMessage(QStringLiteral("memory available %1 MB").arg(available));
+  windows.mon->appendMessage(QStringLiteral(" "));
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  applyResizeRules();
+}
+
+void TFormMain::applyResizeRules() {
+  if (projectFile.empty()) {
+    setWindowTitle(designCaption + QStringLiteral(" 新規プロジェクト"));
+  } else {
+    const std::u16string path = QString::fromStdString(projectFile).toStdU16String();
+    setWindowTitle(designCaption + QStringLiteral("  ") + QString::fromStdU16String(shortenPath(path, width())));
+  }
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+  if (closing) {
+    event->accept();
+    return;
+  }
+  bool proceed = true;
+  guarded([&] { proceed = FormClose(); });
+  if (!proceed) {
+    event->ignore();
+    return;
+  }
+  closing = true;
+  event->accept();
+}
+
+bool TFormMain::FormClose() {
+  if (windows.sim && windows.sim->isRunning()) {
+    dialogs_.inform(QStringLiteral("運転を停止します"));
+    stopUnit();
+  }
+  // The answer can save or discard but not stop the close; only a save
+  // that was asked for and failed keeps the window, so nothing is lost.
+  if (AskSaveChanges(Buttons::YesNo) && saveFailed) return false;
+  if (windows.cmd) windows.cmd->sendCommand("#02g00");
+  TimerSim->stop();
+  TimerUndo->stop();
+
+  if (settingsKey) {
+    settingsValues.CodeFile = QString::fromStdString(projectFile);
+    if (windows.curve) settingsValues.Color = windows.curve->dialogColour;
+    if (recent) {
+      recent->Add("");
+      settingsValues.History = QString::fromStdString(recent->HistoryText());
+    }
+    if (windows.mon) settingsValues.CmdMon = windows.mon->historyText();
+    settingsValues.FontName = fontDialogFont.family();
+    settingsValues.FontSize = fontDialogFont.pointSize();
+    settingsValues.FontChar = kShiftJisCharset;
+    if (!writeSettings(*settingsKey, settingsValues, !windowTitle().contains(QStringLiteral("新規")))) {
+      qWarning("OrvexS: the settings could not be written to %s", qPrintable(settingsKey->fileName()));
+    }
+    settingsKey.reset();
+  }
+  if (windows.sim) windows.sim->close();
+  if (windows.mon) windows.mon->close();
+  if (windows.curve) windows.curve->close();
+  FindDialog->close();
+  ReplaceDialog->close();
+  recent.reset();
+  return true;
+}
+
+void TFormMain::MenuQuitClick() {
+  guarded([this] {
+    if (ConfirmStopRunning()) return;
+    if (AskSaveChanges(Buttons::YesNoCancel)) return;
+    if (windows.sim) windows.sim->modified = false;
+    MemoSrc->setModified(false);
+    close();
+  });
+}
+
+bool TFormMain::ConfirmStopRunning() {
+  TimerSim->stop();
+  if (!windows.sim || !windows.sim->isRunning()) return false;
+  const Answer answer = dialogs_.ask(
+      kQuestionCaption,
+      QStringLiteral("現在運転中です。\n停止しても良いですか？             \n\n｢はい｣を押すと運転停止します。"),
+      Buttons::YesNo);
+  if (answer != Answer::Yes) return true;
+  windows.sim->releaseRunButton();
+  windows.sim->ToolBtnStopClick();
+  windows.sim->releaseRunButton();
+  return false;
+}
+
+void TFormMain::stopUnit() {
+  if (windows.cmd) windows.cmd->stopSequence();
+}
+
+void TFormMain::TimerSimTimer() {
+  guarded([this] {
+    TimerSim->stop();
+    if (!windows.sim) return;
+    if (GetLineValue(windows.sim->projectLines, "#viewSim=", "0") == "1") BtnGenClick();
+  });
+}
+
+// --- menus --------------------------------------------------------------------------
+
+void TFormMain::MenuFileClick() {
+  const bool onPage = activePageIndex() >= 0;
+  MenuSaveFile->setEnabled(onPage);
+  MenuSaveFileAs->setEnabled(onPage);
+  MenuCloseFile->setEnabled(onPage);
+}
+
+void TFormMain::MenuEditClick() {
+  const bool selection = ActiveEditor()->textCursor().hasSelection();
+  MenuCut->setEnabled(selection);
+  MenuCopy->setEnabled(selection);
+  MenuPaste->setEnabled(!QApplication::clipboard()->text().isEmpty());
+}
+
+void TFormMain::MenuEditHidden() {
+  // The items' state is worked out each time the menu opens; in between the
+  // shortcuts stay live and simply do nothing when there is nothing to do.
+  QTimer::singleShot(0, this, [this] {
+    MenuCut->setEnabled(true);
+    MenuCopy->setEnabled(true);
+    MenuPaste->setEnabled(true);
+  });
+}
+
+void TFormMain::setDeviceMenusEnabled(bool enabled) {
+  MenuInfo->setEnabled(enabled);
+  MenuStdAlone->setEnabled(enabled);
+  MenuWrite->setEnabled(enabled);
+}
+
+// --- status bar and message pane ---------------------------------------------------
+
+void TFormMain::setStatusText(int panel, const QString& text) { (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text); }
+
+QString TFormMain::statusText(int panel) const { return (panel == 0 ? StatusPanel0 : StatusPanel1)->text(); }
+
+void TFormMain::appendMessageLine(const QString& line) { MemoErr->appendPlainText(line); }
+
+void TFormMain::setMessagePaneVisible(bool visible) { MemoErr->setVisible(visible); }
+
+bool TFormMain::messagePaneVisible() const { return !MemoErr->isHidden(); }
+
+void TFormMain::ToolBtnMsgClick() {
+  setMessagePaneVisible(!messagePaneVisible());
+  ToolBtnMsg->setToolTip(QStringLiteral("メッセージを開閉します"));
+}
+
+// --- help -----------------------------------------------------------------------------
+
+void TFormMain::openAddress(const QString& path) {
+  const QString address = kSiteRoot + path;
+  QDesktopServices::openUrl(QUrl(address));  // a failure of the browser is not reported
+  setStatusText(1, address);
+}
+
+void TFormMain::MenuHowToClick() { openAddress(kManualPage); }
+
+void TFormMain::MenuProgramClick() { openAddress(kProgrammingPage); }
+
+void TFormMain::MenuHomeClick() { openAddress(kHomePage); }
+
+void TFormMain::MenuAboutClick() {
+  if (windows.ver) windows.ver->showCentred();
 }
 
 }  // namespace orvex::app

@@ -1,14 +1,324 @@
-// The main window: tabbed source editor, message pane, menus and toolbar.
+// TFormMain, the main window: the tabbed source editor (MemoSrc and the
+// additional pages), the message pane MemoErr, menus, toolbar and status bar.
+// It owns the project operations, the editor services and the compile
+// command; the project's lines live in the simulator window.
+//
+// The class is split over several files: tform_main.cpp builds and wires the
+// window and runs its life cycle (first show, resize, close, timers, help);
+// tform_main_project.cpp holds the project and page operations and the
+// recent-files menu; tform_main_editor.cpp the editor services;
+// tform_main_compile.cpp the compile command.
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/edit_rules.h"
+#include "app/recent_files.h"
+#include "app/settings.h"
+#include "app/source_editor.h"
+#include "app/windows.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSettings;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace orvex::compiler {
+struct CompileResult;
+}
 
 namespace orvex::app {
+
+class FindReplaceDialog;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TFormMain(QWidget* parent = nullptr);
+  explicit TFormMain(Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TFormMain() override;
+  void attachWindows(const Windows& windows);
+
+  // A project named on the command line replaces "CodeFile" at start-up.
+  void setStartupProject(const QString& path) { startupProject = path; }
+
+  // --- offered to the other windows ---------------------------------------
+  SourceEditor* ActiveEditor() const;
+  UndoBuffer& ActiveUndoBuffer();
+  bool ConfirmStopRunning();             // true = abort
+  bool AskSaveChanges(Buttons buttons);  // true = abort
+  bool IsModified() const;
+  void ClearModified();
+  bool NewProject();                     // true = the user cancelled
+  void OpenProject(const std::string& name);
+  // Both return true when the project was not saved: the name dialog was
+  // cancelled, or a file could not be written (already reported). The
+  // caller's action (new, open, quit) then stops.
+  bool SaveProject();
+  bool SaveProjectAs();
+  bool JumpToError(int lineIndex);       // true = jumped
+  void ToolBtnMsgClick();
+  void MenuHomeClick();
+  void BtnGenClick();
+
+  void setStatusText(int panel, const QString& text);
+  QString statusText(int panel) const;
+  void appendMessageLine(const QString& line);  // one line into MemoErr
+  void setMessagePaneVisible(bool visible);
+  bool messagePaneVisible() const;
+  // Device menus (MenuInfo, MenuStdAlone, MenuWrite) follow the unit.
+  void setDeviceMenusEnabled(bool enabled);
+  // The unit's stop sequence, through the command window.
+  void stopUnit();
+  Dialogs& dialogs() { return dialogs_; }
+
+  // --- editor services that the find and replace dialogs run --------------
+  bool FindNext(const QString& what, const FindOptions& options);  // true = found and selected
+  void ReplaceOne(const QString& what, const QString& with, const FindOptions& options);
+  int ReplaceAll(const QString& what, const QString& with, const FindOptions& options);
+
+  // --- timers (public so that tests can tick them) -------------------------
+  void TimerSimTimer();
+  void TimerUndoTimer();
+
+  // --- state others and tests read -----------------------------------------
+  const std::string& projectFileName() const { return projectFile; }
+  const std::string& lastOpenedName() const { return lastOpened; }
+  QString mainCaption() const { return mainSheetCaption; }
+  QStringList pageCaptions() const;
+  int pageCount() const { return static_cast<int>(pages.size()); }
+  SourceEditor* pageEditor(int index) const;
+  SourceEditor* mainEditor() const { return MemoSrc; }
+  const RecentFiles* recentFiles() const { return recent.get(); }
+  const AppSettings& settings() const { return settingsValues; }
+  const QFont& editorFont() const { return fontDialogFont; }
+  int tickCount() const { return ticks; }
+  bool trackingChanges() const { return trackChanges; }
+  QString baseCaption() const { return designCaption; }
+  std::shared_ptr<const compiler::CompileResult> lastCompile() const { return compiled; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // One additional page: its tab, editor and undo history.
+  struct PageSheet {
+    QWidget* sheet = nullptr;
+    SourceEditor* editor = nullptr;
+    std::unique_ptr<EditorWithHistory> history;
+    QString caption;
+  };
+
+  // tform_main.cpp: building, wiring, life cycle
+  void buildUi();
+  void buildMenus();
+  void buildToolBar();
+  void buildStatusBar();
+  void wireUp();
+  void wireEditor(SourceEditor* editor);
+  QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {});
+  QToolButton* addToolButton(const char* name, const QString& hint);
+  void addToolSeparator(int width);
+  void FormShow();
+  bool FormClose();  // false: the close was called off (a save the user asked for failed)
+  void applyResizeRules();
+  void openAddress(const QString& path);
+  void MenuHowToClick();
+  void MenuProgramClick();
+  void MenuAboutClick();
+  void MenuQuitClick();
+  void MenuFileClick();
+  void MenuEditClick();
+  void MenuEditHidden();
+  void appendMemoryReport();
+
+  // tform_main_project.cpp: project and page operations, recent files
+  void MenuNewClick();
+  void MenuOpenClick();
+  void MenuSaveClick();
+  void MenuSaveAsClick();
+  void InportClick();
+  void MenuNewFileClick();
+  void MenuOpenFileClick();
+  void MenuCloseFileClick();
+  void MenuSaveFileClick();
+  void PopupMenuPopup(const QPoint& position);
+  void MenuToRightClick();
+  void MenuToLeftClick();
+  void PageChange(int index);
+  bool FindPageByCaption(const QString& caption) const;
+  void CreatePage(const QString& caption);
+  void AddPageFile(const QString& fileName);
+  void CloseAllPages();
+  void MovePage(int from, int to);
+  void setTabCaption(int tab, const QString& caption);
+  void placeWindow(QWidget* window, const char* topKey, const char* leftKey, const char* heightKey,
+                   const char* widthKey);
+  void setProjectSaveEnabled(bool enabled);
+  void addRecent(const std::string& path);
+  void rebuildRecentMenu();
+  void RecentEntryClick();
+  void applyEditorFont(SourceEditor* editor);
+  int activePageIndex() const;  // -1 on the main sheet
+
+  // tform_main_editor.cpp: editor services
+  void EditorChange();
+  void EditorSelectionChange();
+  void EditorKeyUp(int key);
+  void EditorMouseDown();
+  void MemoErrChange();
+  void MemoErrClick();
+  void MenuUndoClick();
+  void MenuFindClick();
+  void MenuReplaceClick();
+  void MenuFontClick();
+  void ColourComments(SourceEditor* editor);
+  void colourLine(SourceEditor* editor, int line);
+  enum class JumpResult { NoMatch, Jumped, BadNumber };
+  JumpResult jumpToErrorLine(int lineIndex, bool reportBadNumber);
+  void selectSourceLine(SourceEditor* editor, int line);
+
+  // tform_main_compile.cpp
+  void runCompile();
+  void listTables(bool tokens);
+
+  // Runs a handler body; an exception ends the operation with the standard error display.
+  template <typename F>
+  void guarded(F&& body);
+
+  Dialogs& dialogs_;
+  Windows windows;
+  QString startupProject;
+  std::unique_ptr<QSettings> settingsKey;  // open from the first show to the close
+  AppSettings settingsValues;
+  std::unique_ptr<RecentFiles> recent;
+  QString designCaption;
+  bool firstShowDone = false;
+  bool closing = false;
+  bool saveFailed = false;                // the last SaveProject could not write everything
+
+  std::vector<PageSheet> pages;           // additional pages in tab order
+  std::unique_ptr<EditorWithHistory> mainUndo;
+  QString mainSheetCaption;
+  int caretLine = 0;
+  int caretColumn = 0;
+  int lineStart = 0;
+  bool trackChanges = false;
+  int ticks = 0;                          // TimerUndo ticks since creation or the last undo or redo
+  int lastSnapshotTick = -1;
+  int lastEnterLine = 0;
+  QString accessMode;
+  int revisionOverride = 0;
+
+  std::string projectFile;                // projectFileName; empty for a new project
+  std::string lastOpened;                 // the open dialog's file name
+  int openDialogFilter = 0;               // the open dialog keeps its last filter
+  bool mainSourceUnreadable = false;      // the open project's main source could not be read
+  QFont fontDialogFont;
+
+  std::shared_ptr<const compiler::CompileResult> compiled;  // the last compile
+  int lastErrorCount = 0;
+
+  // Controls.
+  QToolBar* ToolBar = nullptr;
+  QTabWidget* Page = nullptr;
+  QWidget* TabSheetMain = nullptr;
+  SourceEditor* MemoSrc = nullptr;
+  QSplitter* SplitErr = nullptr;
+  QPlainTextEdit* MemoErr = nullptr;
+  QLabel* StatusPanel0 = nullptr;
+  QLabel* StatusPanel1 = nullptr;
+  QTimer* TimerSim = nullptr;
+  QTimer* TimerUndo = nullptr;
+  FindReplaceDialog* FindDialog = nullptr;
+  FindReplaceDialog* ReplaceDialog = nullptr;
+
+  QMenu* MenuFile = nullptr;
+  QMenu* MenuEdit = nullptr;
+  QMenu* MenuView = nullptr;
+  QMenu* R1 = nullptr;
+  QMenu* MenuHelp = nullptr;
+  QMenu* PopupMenu = nullptr;
+  QAction* MenuNew = nullptr;
+  QAction* MenuOpen = nullptr;
+  QAction* MenuSave = nullptr;
+  QAction* MenuSaveAs = nullptr;
+  QAction* Inport = nullptr;
+  QAction* MenuNewFile = nullptr;
+  QAction* MenuOpenFile = nullptr;
+  QAction* MenuCloseFile = nullptr;
+  QAction* MenuSaveFile = nullptr;
+  QAction* MenuSaveFileAs = nullptr;
+  QAction* N1 = nullptr;
+  QAction* MenuQuit = nullptr;
+  std::vector<QAction*> recentItems;      // entries and their closing separator
+  QAction* MenuUndo = nullptr;
+  QAction* MenuRedo = nullptr;
+  QAction* MenuCut = nullptr;
+  QAction* MenuCopy = nullptr;
+  QAction* MenuPaste = nullptr;
+  QAction* MenuSelAll = nullptr;
+  QAction* MenuFind = nullptr;
+  QAction* MenuReplace = nullptr;
+  QAction* MenuViewError = nullptr;
+  QAction* MenuInfo = nullptr;
+  QAction* MenuFont = nullptr;
+  QAction* MenuExec = nullptr;
+  QAction* MenuCmdFile = nullptr;
+  QAction* MenuWrite = nullptr;
+  QAction* MenuStdAlone = nullptr;
+  QAction* MenuHowTo = nullptr;
+  QAction* MenuProgram = nullptr;
+  QAction* MenuAbout = nullptr;
+  QAction* MenuHome = nullptr;
+  QAction* MenuToRight = nullptr;
+  QAction* MenuToLeft = nullptr;
+  QAction* MenuPopClose = nullptr;
+  QAction* MenuPopSave = nullptr;
+  QAction* MenuPopSaveAs = nullptr;
+
+  QToolButton* ToolBtnExit = nullptr;
+  QToolButton* ToolBtnNew = nullptr;
+  QToolButton* ToolBtnOpen = nullptr;
+  QToolButton* ToolBtnSave = nullptr;
+  QToolButton* ToolBtnSaveAs = nullptr;
+  QToolButton* ToolBtnUndo = nullptr;
+  QToolButton* ToolBtnRedo = nullptr;
+  QToolButton* ToolBtnCpy = nullptr;
+  QToolButton* ToolBtnCut = nullptr;
+  QToolButton* ToolBtnPaste = nullptr;
+  QToolButton* ToolBtnGen = nullptr;
+  QToolButton* ToolBtnMsg = nullptr;
+  QToolButton* ToolBtnHelp = nullptr;
+  int toolSeparators = 0;
+  int pageSerial = 0;                     // names the controls of new pages
 };
+
+}  // namespace orvex::app
+
+namespace orvex::app {
+
+template <typename F>
+void TFormMain::guarded(F&& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    dialogs_.showError(QString::fromUtf8(error.what()));
+  }
+}
 
 }  // namespace orvex::app

@@ -1,0 +1,133 @@
+#include "app/find_replace_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace orvex::app {
+
+FindReplaceDialog::FindReplaceDialog(bool withReplace, QWidget* parent) : QDialog(parent), withReplace(withReplace) {
+  setObjectName(withReplace ? "ReplaceDialog" : "FindDialog");
+  setWindowTitle(withReplace ? QStringLiteral("置換") : QStringLiteral("検索"));
+  setModal(false);
+  buildUi();
+  wireUp();
+  updateButtons();
+}
+
+void FindReplaceDialog::buildUi() {
+  EditFind = new QLineEdit(this);
+  EditFind->setObjectName("EditFind");
+  CheckCase = new QCheckBox(QStringLiteral("大文字と小文字を区別する(&C)"), this);
+  CheckCase->setObjectName("CheckCase");
+  CheckWord = new QCheckBox(QStringLiteral("単語単位で探す(&W)"), this);
+  CheckWord->setObjectName("CheckWord");
+  BtnFindNext = new QPushButton(QStringLiteral("次を検索(&F)"), this);
+  BtnFindNext->setObjectName("BtnFindNext");
+  BtnFindNext->setDefault(true);
+  BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  BtnCancel->setObjectName("BtnCancel");
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(new QLabel(QStringLiteral("検索する文字列(&N):"), this), 0, 0);
+  fields->addWidget(EditFind, 0, 1);
+  if (withReplace) {
+    EditReplace = new QLineEdit(this);
+    EditReplace->setObjectName("EditReplace");
+    fields->addWidget(new QLabel(QStringLiteral("置換後の文字列(&P):"), this), 1, 0);
+    fields->addWidget(EditReplace, 1, 1);
+  }
+
+  auto* options = new QVBoxLayout;
+  options->addWidget(CheckWord);
+  options->addWidget(CheckCase);
+  auto* left = new QVBoxLayout;
+  left->addLayout(fields);
+  if (withReplace) {
+    left->addLayout(options);
+  } else {
+    auto* direction = new QGroupBox(QStringLiteral("検索する方向"), this);
+    direction->setObjectName("GroupDirection");
+    RadioUp = new QRadioButton(QStringLiteral("上へ(&U)"), direction);
+    RadioUp->setObjectName("RadioUp");
+    RadioDown = new QRadioButton(QStringLiteral("下へ(&D)"), direction);
+    RadioDown->setObjectName("RadioDown");
+    RadioDown->setChecked(true);
+    auto* directionLayout = new QHBoxLayout(direction);
+    directionLayout->addWidget(RadioUp);
+    directionLayout->addWidget(RadioDown);
+    auto* row = new QHBoxLayout;
+    row->addLayout(options);
+    row->addWidget(direction);
+    left->addLayout(row);
+  }
+  left->addStretch();
+
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(BtnFindNext);
+  if (withReplace) {
+    BtnReplace = new QPushButton(QStringLiteral("置換して次に(&R)"), this);
+    BtnReplace->setObjectName("BtnReplace");
+    BtnReplaceAll = new QPushButton(QStringLiteral("すべて置換(&A)"), this);
+    BtnReplaceAll->setObjectName("BtnReplaceAll");
+    buttons->addWidget(BtnReplace);
+    buttons->addWidget(BtnReplaceAll);
+  }
+  buttons->addWidget(BtnCancel);
+  buttons->addStretch();
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left, 1);
+  layout->addLayout(buttons);
+}
+
+void FindReplaceDialog::wireUp() {
+  connect(EditFind, &QLineEdit::textChanged, this, &FindReplaceDialog::updateButtons);
+  connect(BtnFindNext, &QPushButton::clicked, this, &FindReplaceDialog::findNextRequested);
+  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  if (withReplace) {
+    connect(BtnReplace, &QPushButton::clicked, this, &FindReplaceDialog::replaceRequested);
+    connect(BtnReplaceAll, &QPushButton::clicked, this, &FindReplaceDialog::replaceAllRequested);
+  }
+}
+
+void FindReplaceDialog::updateButtons() {
+  const bool any = !EditFind->text().isEmpty();
+  BtnFindNext->setEnabled(any);
+  if (withReplace) {
+    BtnReplace->setEnabled(any);
+    BtnReplaceAll->setEnabled(any);
+  }
+}
+
+QString FindReplaceDialog::findText() const { return EditFind->text(); }
+
+QString FindReplaceDialog::replaceText() const { return EditReplace ? EditReplace->text() : QString(); }
+
+FindOptions FindReplaceDialog::options() const {
+  FindOptions o;
+  o.matchCase = CheckCase->isChecked();
+  o.wholeWord = CheckWord->isChecked();
+  o.down = RadioDown == nullptr || RadioDown->isChecked();
+  return o;
+}
+
+void FindReplaceDialog::setFindText(const QString& text) { EditFind->setText(text); }
+
+void FindReplaceDialog::setReplaceText(const QString& text) {
+  if (EditReplace) EditReplace->setText(text);
+}
+
+void FindReplaceDialog::setOptions(const FindOptions& o) {
+  CheckCase->setChecked(o.matchCase);
+  CheckWord->setChecked(o.wholeWord);
+  if (RadioDown) (o.down ? RadioDown : RadioUp)->setChecked(true);
+}
+
+}  // namespace orvex::app

@@ -1,0 +1,43 @@
+// The installation's settings: last project, recent projects, editor font,
+// curve colour, monitor command list, maintenance mode. They live in
+// QSettings("Kelmar", "OrvexS"), are read once at the main window's first
+// show and written once at its close. Everything that belongs to a project
+// lives in the project file instead.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QSettings;
+
+namespace orvex::app {
+
+struct AppSettings {
+  QString CodeFile;             // the project opened at start-up; empty: a new project
+  QString History;              // recent projects, each followed by ","
+  QString CmdMon;               // the monitor's command history, each followed by ","
+  QString FontName;             // editor font
+  int FontSize = 0;             // points
+  int FontChar = 0;             // character set, kept as a stored value only
+  uint32_t Color = 0xA0A0A0;    // colour of the curve window's colour dialog (0xRRGGBB)
+  QString mode;                 // the maintenance word; shows the monitor at start
+  int sNum = 0;                 // when 1 or more, replaces the unit's revision number
+
+  AppSettings();                // the design defaults
+};
+
+// The access word that shows the monitor window at start (exact, case-sensitive).
+inline const QString kAccessWord = QStringLiteral("tarnell");
+
+// Reads the two blocks of values. Within a block the values are read in
+// order; a missing string reads as empty (an empty "FontName" keeps the
+// default), and the first integer that is missing or does not parse as an
+// integer ends the block, so every later value keeps its default.
+AppSettings readSettings(QSettings& store);
+
+// Writes the values the close writes, in its order: "CodeFile" (only when
+// writeCodeFile), "Color", "History", "CmdMon", "FontName", "FontSize",
+// "FontChar". Returns false when the store could not be written.
+bool writeSettings(QSettings& store, const AppSettings& values, bool writeCodeFile);
+
+}  // namespace orvex::app

@@ -1,0 +1,15 @@
+// The maker's web site: the root address, and the pages the help menu opens.
+#pragma once
+
+#include <QString>
+
+namespace orvex::app {
+
+inline const QString kMakerName = QStringLiteral("Kelmar");
+inline const QString kMakerCompany = QStringLiteral("ケルマー計測株式会社");
+inline const QString kSiteRoot = QStringLiteral("https://www.kelmar.example");
+inline const QString kManualPage = QStringLiteral("/Orvex-1/manual1.htm");
+inline const QString kProgrammingPage = QStringLiteral("/Orvex-1/manual6.htm");
+inline const QString kHomePage = QStringLiteral("/index.html");
+
+}  // namespace orvex::app

@@ -1,0 +1,82 @@
+#include "app/source_editor.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace orvex::app {
+
+SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setTabChangesFocus(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Undo belongs to the main window's history; the editor keeps none, so
+  // Ctrl+Z reaches the Edit menu.
+  document()->setUndoRedoEnabled(false);
+  applyMargins();
+  applyTabStop();
+}
+
+void SourceEditor::applyMargins() {
+  document()->setDocumentMargin(4);
+  setViewportMargins(4, 0, 4, 0);
+  // The strips outside the viewport show the editor's background, not the window's.
+  QPalette p = palette();
+  p.setColor(QPalette::Window, p.color(QPalette::Base));
+  setPalette(p);
+  setAutoFillBackground(true);
+}
+
+void SourceEditor::applyTabStop() {
+  const int baseUnit = QFontMetrics(QApplication::font()).averageCharWidth();
+  setTabStopDistance(4.0 * baseUnit);
+}
+
+void SourceEditor::setSourceText(const QString& text) {
+  setCurrentCharFormat(QTextCharFormat());
+  setPlainText(text);
+  QTextCursor all(document());
+  all.select(QTextCursor::Document);
+  all.setCharFormat(QTextCharFormat());
+  moveCursor(QTextCursor::Start);
+  setModified(false);
+}
+
+bool SourceEditor::isModified() const { return document()->isModified(); }
+
+void SourceEditor::setModified(bool modified) { document()->setModified(modified); }
+
+void SourceEditor::keyReleaseEvent(QKeyEvent* event) {
+  QPlainTextEdit::keyReleaseEvent(event);
+  if (!event->isAutoRepeat()) emit keyReleased(event->key());
+}
+
+void SourceEditor::mousePressEvent(QMouseEvent* event) {
+  emit mousePressed();
+  QPlainTextEdit::mousePressEvent(event);
+}
+
+std::u16string SourceEditorAccess::text() const { return editor->toPlainText().toStdU16String(); }
+
+int SourceEditorAccess::caret() const { return editor->textCursor().selectionStart(); }
+
+bool SourceEditorAccess::isModified() const { return editor->isModified(); }
+
+void SourceEditorAccess::setModified(bool modified) { editor->setModified(modified); }
+
+void SourceEditorAccess::restoreText(const std::u16string& text, int caret) {
+  const int firstVisible = editor->verticalScrollBar()->value();
+  const bool modified = editor->isModified();
+  editor->setSourceText(QString::fromStdU16String(text));
+  editor->setModified(modified);
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(std::clamp(caret, 0, editor->document()->characterCount() - 1));
+  editor->setTextCursor(cursor);
+  editor->verticalScrollBar()->setValue(firstVisible);
+}
+
+}  // namespace orvex::app

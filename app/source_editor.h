@@ -1,0 +1,63 @@
+// A source editor of the main window (the main sheet MemoSrc or a page):
+// plain text, no wrap, tab characters accepted, our own undo history instead
+// of the editor's, and the notifications the editor services listen to.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include "app/undo_buffer.h"
+
+namespace orvex::app {
+
+class SourceEditor : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit SourceEditor(QWidget* parent = nullptr);
+
+  // The text margins: 8 pixels left and right, 4 top and bottom.
+  void applyMargins();
+  // One tab stop: twice the dialog base unit, in dialog units (four average
+  // characters of the interface font).
+  void applyTabStop();
+
+  // Replaces the whole text in plain black (setPlainText alone would give
+  // the new text the colour found at the old caret). Leaves the caret at the
+  // start and clears the modified flag.
+  void setSourceText(const QString& text);
+
+  // The editor's modified flag (set by every change of the text, cleared by
+  // the undo history and the project operations).
+  bool isModified() const;
+  void setModified(bool modified);
+
+ signals:
+  void keyReleased(int key);
+  void mousePressed();
+
+ protected:
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The undo history's view of a SourceEditor.
+class SourceEditorAccess : public EditorAccess {
+ public:
+  explicit SourceEditorAccess(SourceEditor* editor) : editor(editor) {}
+  std::u16string text() const override;
+  int caret() const override;
+  bool isModified() const override;
+  void setModified(bool modified) override;
+  void restoreText(const std::u16string& text, int caret) override;
+
+ private:
+  SourceEditor* editor;
+};
+
+// An editor with its history, as the main window keeps each tab.
+struct EditorWithHistory {
+  explicit EditorWithHistory(SourceEditor* editor) : access(editor), undo(access) {}
+  SourceEditorAccess access;
+  UndoBuffer undo;
+};
+
+}  // namespace orvex::app

@@ -1,0 +1,629 @@
+// TFormMain: project and page operations, the save-changes question and
+// the recent-files menu.
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/file_names.h"
+#include "app/project_model.h"
+#include "app/tform_main.h"
+#include "device/tform_mon.h"
+#include "ui/tform_curve.h"
+#include "ui/tform_sim.h"
+
+namespace orvex::app {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+const QStringList kOpenDialogFilters = {QStringLiteral("プロジェクト(*.wfp)"), QStringLiteral("テキスト(*.txt)"),
+                                        QStringLiteral("すべてのファイル(*.*)")};
+const QStringList kSaveDialogFilters = {QStringLiteral("プロジェクトファイル(*.wfp)"),
+                                        QStringLiteral("テキストファイル(*.txt)"),
+                                        QStringLiteral("全てのファイル(*.*)")};
+const QStringList kSaveFileDialogFilters = {QStringLiteral("テキストファイル(*.txt)"),
+                                            QStringLiteral("全てのファイル(*.*)")};
+
+// A tab shows "&" as an access key; a file name means the character.
+QString tabText(const QString& caption) {
+  QString text = caption;
+  return text.replace('&', QStringLiteral("&&"));
+}
+
+}  // namespace
+
+// --- modified state -----------------------------------------------------------------
+
+bool TFormMain::IsModified() const {
+  if (windows.sim && windows.sim->modified) return true;
+  // Text changes count whether or not a project was ever opened: a new
+  // project's text would otherwise be dropped without a question. An edit
+  // not yet taken into the history still shows in the editor's flag.
+  if (mainUndo->undo.changed() || MemoSrc->isModified()) return true;
+  for (const PageSheet& page : pages) {
+    if (page.history->undo.changed() || page.editor->isModified()) return true;
+  }
+  return false;
+}
+
+void TFormMain::ClearModified() {
+  if (windows.sim) windows.sim->modified = false;
+  MemoSrc->setModified(false);
+  mainUndo->undo.clearChanged();
+  for (PageSheet& page : pages) {
+    page.editor->setModified(false);
+    page.history->undo.clearChanged();
+  }
+}
+
+bool TFormMain::AskSaveChanges(Buttons buttons) {
+  saveFailed = false;
+  if (!IsModified()) return false;
+  switch (dialogs_.ask(kQuestionCaption, QStringLiteral("変更点を保存しますか?"), buttons)) {
+    case Answer::Cancel:
+      return true;
+    case Answer::Yes:
+      return SaveProject();
+    case Answer::No:
+      ClearModified();
+      return false;
+  }
+  return false;
+}
+
+// --- new, open, save -------------------------------------------------------------------
+
+bool TFormMain::NewProject() {
+  if (AskSaveChanges(Buttons::YesNoCancel)) return true;
+  if (windows.sim && windows.sim->isVisible()) windows.sim->close();
+  if (windows.curve && windows.curve->isVisible()) windows.curve->close();
+  MemoSrc->clear();
+  MemoErr->clear();
+  if (windows.sim) windows.sim->projectLines.clear();
+  CloseAllPages();
+  projectFile.clear();
+  mainSourceUnreadable = false;
+  setProjectSaveEnabled(false);
+  if (windows.sim) windows.sim->projectLines = NewProjectLines();
+  setWindowTitle(designCaption + QStringLiteral("  新規プロジェクト"));
+  setTabCaption(0, QStringLiteral("(Untitled)"));
+  MemoSrc->setFont(fontDialogFont);
+  mainUndo = std::make_unique<EditorWithHistory>(MemoSrc);
+  mainUndo->undo.Reset();
+  MemoSrc->setModified(false);
+  lastSnapshotTick = -1;
+  trackChanges = true;  // emptying the message pane switches tracking on, also when it was empty
+  return false;
+}
+
+void TFormMain::placeWindow(QWidget* window, const char* topKey, const char* leftKey, const char* heightKey,
+                            const char* widthKey) {
+  ProjectLines& lines = windows.sim->projectLines;
+  // A value that is not a decimal integer is reported and that one value
+  // is left alone; the open goes on, so the project is never half-loaded.
+  auto read = [&](const char* key, int current) {
+    if (key == nullptr) return current;
+    const std::string text = GetLineValue(lines, key, std::to_string(current));
+    if (const auto value = PlacementValue(text)) return *value;
+    dialogs_.showError(QStringLiteral("'%1' は整数として読めません (%2)").arg(qs(text), QString::fromLatin1(key)));
+    return current;
+  };
+  const int top = read(topKey, window->y());
+  const int left = read(leftKey, window->x());
+  const int height = read(heightKey, window->height());
+  const int width = read(widthKey, window->width());
+  window->move(left, top);
+  window->resize(width, height);
+}
+
+void TFormMain::OpenProject(const std::string& name) {
+  if (ConfirmStopRunning()) return;
+  trackChanges = false;
+  if (windows.sim && windows.sim->isVisible()) windows.sim->close();
+  if (windows.curve && windows.curve->isVisible()) windows.curve->close();
+  MemoErr->clear();
+  setMessagePaneVisible(false);
+  ToolBtnMsg->setToolTip(QStringLiteral("メッセージを開きます"));
+  CloseAllPages();
+  if (windows.sim) windows.sim->projectFolder = FolderPart(name);
+  if (name.empty()) {
+    NewProject();
+    return;
+  }
+  Result<ProjectLines> lines = LoadProjectLines(name);
+  if (!lines) {
+    if (windows.mon) windows.mon->appendMessage(qs(lines.status().toString()));
+    dialogs_.inform(QStringLiteral("プロジェクトファイル ") + qs(name) + QStringLiteral(" が見つかりません"));
+    NewProject();
+    return;
+  }
+  windows.sim->projectLines = std::move(*lines);
+  addRecent(name);
+  projectFile = name;
+
+  if (windows.mon) {
+    windows.mon->clearMessages();
+    for (const std::string& line : windows.sim->projectLines) windows.mon->appendMessage(qs(line));
+  }
+  placeWindow(this, "#topMain=", "#leftMain=", "#heightMain=", "#widthMain=");
+  placeWindow(windows.sim, "#topSim=", "#leftSim=", "#heightSim=", nullptr);
+  if (windows.curve) placeWindow(windows.curve, "#topCurve=", "#leftCurve=", "#heightCurve=", "#widthCurve=");
+  if (windows.mon) {
+    windows.mon->move(x() + width() - windows.mon->tokenPanelWidth() - windows.mon->splitterWidth(), y());
+    windows.mon->resize(windows.mon->width(), height());
+  }
+
+  const std::string sourcePath = SourceNameOf(name);
+  Result<std::string> source = LoadSourceText(sourcePath);
+  if (!source) {
+    if (windows.mon) windows.mon->appendMessage(qs(source.status().toString()));
+    dialogs_.inform(QStringLiteral("ソースファイルが見つかりません"));
+    setStatusText(1, QStringLiteral("ソースファイルが見つかりません"));
+    ToolBtnGen->setEnabled(false);
+    // The editor still shows the previous text: a save must not write it
+    // over the file that could not be read.
+    mainSourceUnreadable = true;
+    setProjectSaveEnabled(false);
+    applyResizeRules();
+    return;
+  }
+  mainSourceUnreadable = false;
+  setTabCaption(0, qs(FileNamePart(sourcePath)));
+  ToolBtnGen->setEnabled(true);
+  setProjectSaveEnabled(true);
+
+  trackChanges = false;
+  MemoSrc->setSourceText(qs(*source));
+  MemoSrc->setFont(fontDialogFont);
+  mainUndo->undo.Reset();
+  lastSnapshotTick = -1;
+  ColourComments(MemoSrc);
+
+  for (const std::string& page : TakePageNames(windows.sim->projectLines)) AddPageFile(qs(page));
+  Page->setCurrentIndex(0);
+  trackChanges = true;
+  // The caption follows the project just opened, also when the placement
+  // left the window's size as it was.
+  applyResizeRules();
+}
+
+bool TFormMain::SaveProject() {
+  saveFailed = false;
+  if (projectFile.empty() || mainSourceUnreadable) return SaveProjectAs();
+  ProjectLines& lines = windows.sim->projectLines;
+  auto put = [&](const char* key, int value) { SetLineValue(lines, key, std::to_string(value)); };
+  put("#heightMain=", height());
+  put("#widthMain=", width());
+  put("#leftMain=", x());
+  put("#topMain=", y());
+  ui::TFormSim* sim = windows.sim;
+  put("#topSim=", sim->y());
+  put("#leftSim=", sim->x());
+  put("#heightSim=", sim->height());
+  put("#widthSim=", sim->width());
+  const ui::TFormSim::Layout layout = sim->layoutValues();
+  put("#widthCon=", layout.widthCon);
+  put("#posSplit=", layout.posSplit);
+  put("#posSplitC=", layout.posSplitC);
+  put("#posVar=", layout.posVar);
+  put("#viewTrack=", layout.viewTrack ? 1 : 0);
+  QWidget* curve = windows.curve;
+  put("#heightCurve=", curve ? curve->height() : 0);
+  put("#widthCurve=", curve ? curve->width() : 0);
+  put("#leftCurve=", curve ? curve->x() : 0);
+  put("#topCurve=", curve ? curve->y() : 0);
+  if (sim->isVisible()) {
+    sim->commitRunEdits();
+    SetLineValue(lines, "#dtMsec=", sim->periodText().toStdString());
+    SetLineValue(lines, "#thin=", sim->thinText().toStdString());
+    SetLineValue(lines, "#recTime=", sim->recText().toStdString());
+    SetLineValue(lines, "#viewSim=", "1");
+  } else {
+    SetLineValue(lines, "#viewSim=", "0");
+  }
+  projectFile = EnsureExtension(projectFile, "wfp");
+
+  const PageText mainSheet{mainSheetCaption.toStdString(), MemoSrc->toPlainText().toStdString()};
+  std::vector<PageText> pageTexts;
+  for (const PageSheet& page : pages) pageTexts.push_back({page.caption.toStdString(), page.editor->toPlainText().toStdString()});
+  if (Status status = SaveProjectFiles(projectFile, lines, mainSheet, pageTexts); !status) {
+    saveFailed = true;
+    dialogs_.showError(qs(status.message()));
+    return true;
+  }
+  sim->modified = false;
+
+  mainUndo->undo.Reset();
+  for (PageSheet& page : pages) page.history->undo.Reset();
+  lastSnapshotTick = -1;
+  setProjectSaveEnabled(true);
+  addRecent(projectFile);
+  return false;
+}
+
+bool TFormMain::SaveProjectAs() {
+  FileDialogSetup setup;
+  setup.title = QStringLiteral("プロジェクトに名前をつけて保存");
+  setup.folder = qs(FolderPart(projectFile));
+  setup.fileName = qs(FileNamePart(projectFile));
+  setup.filters = kSaveDialogFilters;
+  setup.confirmOverwrite = true;
+  const std::optional<FileChoice> choice = dialogs_.saveFile(setup);
+  if (!choice) return true;
+  const std::string chosen = EnsureExtension(choice->path.toStdString(), "wfp");
+  const QString caption = qs(FileNamePart(SourceNameOf(chosen)));
+  for (const PageSheet& page : pages) {
+    // The main source and a page would be written to the same file.
+    if (page.caption == caption) {
+      dialogs_.inform(QStringLiteral("既に同じ名前のファイルが表示されています"));
+      return true;
+    }
+  }
+  projectFile = chosen;
+  mainSourceUnreadable = false;
+  setTabCaption(0, caption);
+  if (SaveProject()) return true;
+  setWindowTitle(designCaption + QStringLiteral("  ") + qs(projectFile));
+  if (windows.sim) windows.sim->projectFolder = FolderPart(projectFile);
+  return false;
+}
+
+void TFormMain::setProjectSaveEnabled(bool enabled) {
+  MenuSave->setEnabled(enabled);
+  ToolBtnSave->setEnabled(enabled);
+  if (windows.sim) windows.sim->setSaveEnabled(enabled);
+}
+
+void TFormMain::MenuNewClick() {
+  guarded([this] { NewProject(); });
+}
+
+void TFormMain::MenuOpenClick() {
+  guarded([this] {
+    if (AskSaveChanges(Buttons::YesNoCancel)) return;
+    FileDialogSetup setup;
+    setup.title = QStringLiteral("プロジェクトファイルを開く");
+    setup.folder = qs(FolderPart(lastOpened));
+    setup.fileName = qs(FileNamePart(lastOpened));
+    setup.filters = kOpenDialogFilters;
+    setup.filterIndex = openDialogFilter;
+    setup.defaultSuffix = QStringLiteral("txt");
+    const std::optional<FileChoice> choice = dialogs_.openFile(setup);
+    if (!choice) return;
+    openDialogFilter = choice->filterIndex;
+    if (!choice->path.contains(QStringLiteral(".wfp"))) {
+      dialogs_.inform(QStringLiteral("プロジェクトファイルの拡張子は\" .wfp \"です"));
+      return;
+    }
+    lastOpened = choice->path.toStdString();
+    OpenProject(lastOpened);
+  });
+}
+
+void TFormMain::MenuSaveClick() {
+  guarded([this] { SaveProject(); });
+}
+
+void TFormMain::MenuSaveAsClick() {
+  guarded([this] { SaveProjectAs(); });
+}
+
+void TFormMain::InportClick() {
+  guarded([this] {
+    FileDialogSetup setup;
+    setup.title = QStringLiteral("ソースコードをインポートする");
+    setup.folder = qs(FolderPart(lastOpened));
+    setup.filters = kOpenDialogFilters;
+    setup.filterIndex = 1;
+    setup.defaultSuffix = QStringLiteral("txt");
+    openDialogFilter = 1;
+    const std::optional<FileChoice> choice = dialogs_.openFile(setup);
+    if (!choice) return;
+    openDialogFilter = choice->filterIndex;
+    lastOpened = choice->path.toStdString();
+    Result<std::string> text = LoadSourceText(lastOpened);
+    if (!text) {
+      dialogs_.showError(qs(text.status().message()));
+      return;
+    }
+    SourceEditor* editor = ActiveEditor();
+    QTextCursor cursor(editor->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(qs(*text), QTextCharFormat());
+    editor->moveCursor(QTextCursor::Start);
+    if (editor == MemoSrc) {
+      mainUndo->undo.Snapshot();
+      mainUndo->undo.Reset();
+      lastSnapshotTick = -1;
+    }
+    const bool tracking = trackChanges;
+    trackChanges = false;
+    ColourComments(editor);
+    trackChanges = tracking;
+  });
+}
+
+// --- pages ---------------------------------------------------------------------------
+
+int TFormMain::activePageIndex() const { return Page->currentIndex() - 1; }
+
+SourceEditor* TFormMain::ActiveEditor() const {
+  const int index = activePageIndex();
+  return index >= 0 && index < static_cast<int>(pages.size()) ? pages[index].editor : MemoSrc;
+}
+
+UndoBuffer& TFormMain::ActiveUndoBuffer() {
+  const int index = activePageIndex();
+  return index >= 0 && index < static_cast<int>(pages.size()) ? pages[index].history->undo : mainUndo->undo;
+}
+
+QStringList TFormMain::pageCaptions() const {
+  QStringList captions;
+  for (const PageSheet& page : pages) captions << page.caption;
+  return captions;
+}
+
+SourceEditor* TFormMain::pageEditor(int index) const {
+  return index >= 0 && index < static_cast<int>(pages.size()) ? pages[index].editor : nullptr;
+}
+
+void TFormMain::setTabCaption(int tab, const QString& caption) {
+  if (tab == 0) {
+    mainSheetCaption = caption;
+  } else {
+    pages[tab - 1].caption = caption;
+  }
+  Page->setTabText(tab, tabText(caption));
+}
+
+bool TFormMain::FindPageByCaption(const QString& caption) const {
+  if (mainSheetCaption == caption) return true;
+  for (const PageSheet& page : pages) {
+    if (page.caption == caption) return true;
+  }
+  return false;
+}
+
+void TFormMain::applyEditorFont(SourceEditor* editor) {
+  editor->setFont(fontDialogFont);
+  editor->applyTabStop();
+}
+
+void TFormMain::CreatePage(const QString& caption) {
+  ++pageSerial;
+  auto* sheet = new QWidget(Page);
+  sheet->setObjectName(QStringLiteral("PageSheet%1").arg(pageSerial));
+  auto* editor = new SourceEditor(sheet);
+  editor->setObjectName(QStringLiteral("PageEditor%1").arg(pageSerial));
+  editor->setFont(fontDialogFont);
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(editor);
+  wireEditor(editor);
+  PageSheet page;
+  page.sheet = sheet;
+  page.editor = editor;
+  page.history = std::make_unique<EditorWithHistory>(editor);
+  page.caption = caption;
+  pages.push_back(std::move(page));
+  Page->addTab(sheet, tabText(caption));
+}
+
+void TFormMain::AddPageFile(const QString& fileName) {
+  if (FindPageByCaption(fileName)) {
+    dialogs_.inform(QStringLiteral("既に同じ名前のファイルが表示されています"));
+    return;
+  }
+  Result<std::string> text = LoadSourceText(FolderPart(projectFile) + fileName.toStdString());
+  if (!text) {
+    if (windows.mon) windows.mon->appendMessage(qs(text.status().toString()));
+    dialogs_.inform(fileName + QStringLiteral(" を読めません"));
+    return;
+  }
+  CreatePage(fileName);
+  PageSheet& page = pages.back();
+  trackChanges = false;
+  page.editor->setSourceText(qs(*text));
+  applyEditorFont(page.editor);
+  Page->setCurrentWidget(page.sheet);
+  trackChanges = false;
+  ColourComments(page.editor);
+  page.editor->setModified(false);
+  page.history->undo.Reset();
+  lastSnapshotTick = -1;
+  trackChanges = true;
+}
+
+void TFormMain::CloseAllPages() {
+  while (!pages.empty()) {
+    PageSheet page = std::move(pages.back());
+    pages.pop_back();
+    page.history.reset();
+    Page->removeTab(Page->indexOf(page.sheet));
+    delete page.sheet;
+  }
+}
+
+void TFormMain::MenuNewFileClick() {
+  guarded([this] {
+    if (FindPageByCaption(QStringLiteral("untitled"))) {
+      dialogs_.inform(QStringLiteral("既に新規ページがあります"));
+      return;
+    }
+    CreatePage(QStringLiteral("untitled"));
+    pages.back().history->undo.Reset();
+  });
+}
+
+void TFormMain::MenuOpenFileClick() {
+  guarded([this] {
+    FileDialogSetup setup;
+    setup.title = QStringLiteral("ファイルを開く");
+    setup.folder = windows.sim ? qs(windows.sim->projectFolder) : QString();
+    const std::optional<FileChoice> choice = dialogs_.openFile(setup);
+    if (!choice) return;
+    AddPageFile(qs(FileNamePart(choice->path.toStdString())));
+  });
+}
+
+void TFormMain::MenuCloseFileClick() {
+  guarded([this] {
+    const int index = activePageIndex();
+    if (index < 0) {
+      dialogs_.inform(QStringLiteral("メインシートを閉じることはできません"));
+      return;
+    }
+    PageSheet page = std::move(pages[index]);
+    pages.erase(pages.begin() + index);
+    page.history.reset();
+    Page->removeTab(index + 1);
+    delete page.sheet;
+  });
+}
+
+void TFormMain::MenuSaveFileClick() {
+  guarded([this] {
+    const int index = activePageIndex();
+    if (index < 0) {
+      dialogs_.inform(QStringLiteral("メインシートはプロジェクトとして保存してください"));
+      return;
+    }
+    PageSheet& page = pages[index];
+    const QString senderName = sender() ? sender()->objectName() : QString();
+    const bool askName = page.caption.contains(QStringLiteral("untitled")) || senderName == "MenuSaveFileAs" ||
+                         senderName == "MenuPopSaveAs";
+    const std::string text = page.editor->toPlainText().toStdString();
+    if (!askName) {
+      const std::string path = FolderPart(projectFile) + page.caption.toStdString();
+      if (!SaveSourceText(path, text)) dialogs_.inform(qs(path) + QStringLiteral(" に保存できません"));
+      return;
+    }
+    FileDialogSetup setup;
+    setup.title = QStringLiteral("ファイルに名前をつけて保存");
+    setup.folder = qs(FolderPart(projectFile));
+    setup.fileName = page.caption;
+    setup.filters = kSaveFileDialogFilters;
+    setup.confirmOverwrite = true;
+    const std::optional<FileChoice> choice = dialogs_.saveFile(setup);
+    if (!choice) return;
+    const std::string name = EnsureExtension(choice->path.toStdString(), "txt");
+    const QString caption = qs(FileNamePart(name));
+    if (caption != page.caption && FindPageByCaption(caption)) {
+      // Two tabs of one name would be saved into one file.
+      dialogs_.inform(QStringLiteral("既に同じ名前のファイルが表示されています"));
+      return;
+    }
+    if (!SaveSourceText(name, text)) {
+      dialogs_.inform(qs(name) + QStringLiteral(" に名前を変えて保存できません"));
+      return;
+    }
+    setTabCaption(index + 1, caption);
+  });
+}
+
+void TFormMain::PopupMenuPopup(const QPoint& position) {
+  const int tab = Page->tabBar()->tabAt(position);
+  if (tab <= 0) return;  // the main sheet has no pop-up menu
+  Page->setCurrentIndex(tab);
+  const int index = tab - 1;
+  MenuToRight->setEnabled(index + 1 < static_cast<int>(pages.size()));
+  MenuToLeft->setEnabled(index > 0);
+  PopupMenu->popup(Page->tabBar()->mapToGlobal(position));
+}
+
+void TFormMain::MenuToRightClick() {
+  guarded([this] { MovePage(activePageIndex(), activePageIndex() + 1); });
+}
+
+void TFormMain::MenuToLeftClick() {
+  guarded([this] { MovePage(activePageIndex(), activePageIndex() - 1); });
+}
+
+void TFormMain::MovePage(int from, int to) {
+  const int count = static_cast<int>(pages.size());
+  if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
+  PageSheet& a = pages[from];
+  PageSheet& b = pages[to];
+  const bool tracking = trackChanges;
+  trackChanges = false;
+  const QString captionA = a.caption;
+  setTabCaption(from + 1, b.caption);
+  setTabCaption(to + 1, captionA);
+  const QString textA = a.editor->toPlainText();
+  const bool modifiedA = a.editor->isModified();
+  const bool modifiedB = b.editor->isModified();
+  a.editor->setSourceText(b.editor->toPlainText());
+  b.editor->setSourceText(textA);
+  a.editor->setModified(modifiedB);
+  b.editor->setModified(modifiedA);
+  // Each history goes with its text, so an undo never brings one page's
+  // older text into the other.
+  a.history->undo.swapHistory(b.history->undo);
+  ColourComments(a.editor);
+  ColourComments(b.editor);
+  trackChanges = tracking;
+  Page->setCurrentIndex(to + 1);
+}
+
+void TFormMain::PageChange(int index) {
+  if (index <= 0 || index - 1 >= static_cast<int>(pages.size())) return;
+  SourceEditor* editor = pages[index - 1].editor;
+  editor->applyTabStop();
+  trackChanges = false;
+  applyResizeRules();
+  ColourComments(editor);
+  trackChanges = true;
+}
+
+// --- recent files ----------------------------------------------------------------------
+
+void TFormMain::addRecent(const std::string& path) {
+  if (!recent) return;
+  recent->Add(path);
+  rebuildRecentMenu();
+}
+
+void TFormMain::rebuildRecentMenu() {
+  for (QAction* item : recentItems) {
+    MenuFile->removeAction(item);
+    item->deleteLater();
+  }
+  recentItems.clear();
+  if (!recent) return;
+  recent->trimToCapacity();
+  const std::vector<std::string>& entries = recent->entries();
+  if (entries.empty()) return;
+  for (std::size_t j = 0; j < entries.size(); ++j) {
+    auto* item = new QAction(qs(recentEntryCaption(static_cast<int>(j), entries[j])), this);
+    item->setObjectName(QStringLiteral("RecentEntry%1").arg(j + 1));
+    connect(item, &QAction::triggered, this, &TFormMain::RecentEntryClick);
+    MenuFile->insertAction(MenuQuit, item);
+    recentItems.push_back(item);
+  }
+  auto* separator = new QAction(this);
+  separator->setSeparator(true);
+  separator->setObjectName("RecentSeparator");
+  MenuFile->insertAction(MenuQuit, separator);
+  recentItems.push_back(separator);
+}
+
+void TFormMain::RecentEntryClick() {
+  guarded([this] {
+    auto* item = qobject_cast<QAction*>(sender());
+    if (!item || !recent) return;
+    const QList<QAction*> items = MenuFile->actions();
+    const auto index = items.indexOf(item) - items.indexOf(N1) - 1;
+    if (index < 0 || index >= static_cast<qsizetype>(recent->entries().size())) return;
+    const std::string path = recent->entries()[static_cast<std::size_t>(index)];
+    if (AskSaveChanges(Buttons::YesNoCancel)) return;
+    OpenProject(path);
+  });
+}
+
+}  // namespace orvex::app

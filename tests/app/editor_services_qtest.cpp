@@ -1,0 +1,302 @@
+// Editor services of the main window: undo pacing, edit commands, comment
+// colours, indentation, caret text, search and replace, font, and the jump
+// from a message line to its source line.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QSettings>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include "compiler/compile_result.h"
+#include "desktop_fixture.h"
+
+namespace orvex::app::testing {
+namespace {
+
+class EditorServices : public Desktop {
+ protected:
+  void SetUp() override {
+    Desktop::SetUp();
+    start();
+    editor = main->mainEditor();
+    main->TimerUndoTimer();  // leave tick 0, so typing starts in a tick of its own
+  }
+
+  void type(const QString& text) { QTest::keyClicks(editor, text); }
+  QColor colourAt(int position) const {
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().foreground().color();
+  }
+
+  SourceEditor* editor = nullptr;
+};
+
+TEST_F(EditorServices, ThreeCharactersInOneTickUndoTogether) {
+  type("abc");
+  control<QAction>("MenuUndo")->trigger();
+  EXPECT_EQ(editor->toPlainText(), "");
+  EXPECT_EQ(main->tickCount(), 0);  // a restore starts the colour countdown again
+  control<QAction>("MenuRedo")->trigger();
+  EXPECT_EQ(editor->toPlainText(), "a");  // the snapshot was taken at the first change
+}
+
+TEST_F(EditorServices, OneStepPerTickAndNewChangesCutRedo) {
+  type("a");
+  main->TimerUndoTimer();
+  main->TimerUndoTimer();
+  type("b");
+  main->TimerUndoTimer();
+  main->TimerUndoTimer();
+  type("c");
+  main->TimerUndoTimer();
+  auto* undoButton = control<QToolButton>("ToolBtnUndo");
+  auto* redoButton = control<QToolButton>("ToolBtnRedo");
+  EXPECT_TRUE(undoButton->isEnabled());
+  EXPECT_FALSE(redoButton->isEnabled());
+
+  undoButton->click();
+  EXPECT_EQ(editor->toPlainText(), "ab");
+  undoButton->click();
+  EXPECT_EQ(editor->toPlainText(), "a");
+  main->TimerUndoTimer();
+  EXPECT_TRUE(redoButton->isEnabled());
+
+  editor->moveCursor(QTextCursor::End);
+  type("x");
+  main->TimerUndoTimer();
+  EXPECT_FALSE(redoButton->isEnabled());
+  control<QAction>("MenuRedo")->trigger();  // nothing to redo: silently nothing
+  EXPECT_EQ(editor->toPlainText(), "ax");
+}
+
+TEST_F(EditorServices, CommentsTurnGreenOnTheThirdTickAndWhileTyping) {
+  // Line 0 holds no comment: the change of the text colours the caret line only.
+  editor->setSourceText("z = 2;\ny = 1; // note\n////");
+  main->ActiveUndoBuffer().Reset();
+  main->TimerUndoTimer();  // the second tick since start-up
+  EXPECT_EQ(colourAt(15), QColor(Qt::black));
+  main->TimerUndoTimer();  // the third tick colours
+  EXPECT_EQ(colourAt(15), QColor(0, 128, 0));
+  EXPECT_EQ(colourAt(9), QColor(Qt::black));
+  EXPECT_EQ(colourAt(23), QColor(0, 128, 0));  // "////": all green from the first "//"
+  EXPECT_FALSE(editor->isModified());           // colours are no change of the text
+  main->TimerUndoTimer();
+  EXPECT_EQ(main->tickCount(), 4);
+
+  // Typing "//" on a line colours its end at once.
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(6);  // end of "z = 2;"
+  editor->setTextCursor(cursor);
+  type(" //x");
+  EXPECT_EQ(colourAt(8), QColor(0, 128, 0));
+  EXPECT_EQ(colourAt(2), QColor(Qt::black));
+
+  // An undo brings back the text without colours; they return on the
+  // third tick after it.
+  control<QAction>("MenuUndo")->trigger();
+  ASSERT_EQ(editor->toPlainText(), "z = 2;\ny = 1; // note\n////");
+  ASSERT_EQ(main->tickCount(), 0);
+  EXPECT_EQ(colourAt(15), QColor(Qt::black));
+  main->TimerUndoTimer();
+  main->TimerUndoTimer();
+  EXPECT_EQ(colourAt(15), QColor(Qt::black));
+  main->TimerUndoTimer();
+  EXPECT_EQ(colourAt(15), QColor(0, 128, 0));
+}
+
+TEST_F(EditorServices, ReturnIndentsLikeThePreviousLine) {
+  struct Row {
+    const char* line;
+    const char* indent;
+  };
+  const Row rows[] = {
+      {"    if x {", "    "},
+      {"    {", "    \t"},
+      {"  y = 1;", "  "},
+      {"   ", "   "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    editor->setPlainText(QString::fromUtf8(row.line));
+    QTest::keyClick(editor, Qt::Key_End);  // any key but Return records the caret line
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(editor->toPlainText(), QString::fromUtf8(row.line) + "\n" + QString::fromUtf8(row.indent));
+  }
+}
+
+TEST_F(EditorServices, ReturnOnTheSameLineTwiceIndentsOnce) {
+  editor->setPlainText("  x;");
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_EQ(editor->toPlainText(), "  x;\n  ");
+  // Back to the first line with the mouse only: the caret line of the last
+  // key release is still 1, so the next Return inserts nothing.
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(4);
+  editor->setTextCursor(cursor);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(editor->toPlainText(), "  x;\n\n  ");
+}
+
+TEST_F(EditorServices, CaretPositionInTheStatusBar) {
+  editor->setPlainText("abc\nde");
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(6);
+  editor->setTextCursor(cursor);
+  EXPECT_EQ(main->statusText(0), "行: 2: 3");
+}
+
+TEST_F(EditorServices, EditCommandsActOnTheActiveEditorWhateverHasFocus) {
+  editor->setPlainText("alpha beta");
+  control<QAction>("MenuSelAll")->trigger();
+  EXPECT_EQ(editor->textCursor().selectedText(), "alpha beta");
+
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(5, QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+  auto* pane = control<QPlainTextEdit>("MemoErr");
+  main->setMessagePaneVisible(true);
+  main->appendMessageLine("pane text");
+  pane->selectAll();
+  main->activateWindow();
+  pane->setFocus();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);  // the shortcut belongs to MenuCopy
+  EXPECT_EQ(QApplication::clipboard()->text(), "alpha");
+
+  control<QToolButton>("ToolBtnCut")->click();
+  EXPECT_EQ(editor->toPlainText(), " beta");
+  editor->moveCursor(QTextCursor::End);
+  control<QToolButton>("ToolBtnPaste")->click();
+  EXPECT_EQ(editor->toPlainText(), " betaalpha");
+}
+
+TEST_F(EditorServices, EditMenuEnablesByTheSelectionAndClipboard) {
+  editor->setPlainText("text");
+  QApplication::clipboard()->clear();
+  auto* menu = control<QMenu>("MenuEdit");
+  emit menu->aboutToShow();
+  EXPECT_FALSE(control<QAction>("MenuCut")->isEnabled());
+  EXPECT_FALSE(control<QAction>("MenuCopy")->isEnabled());
+  EXPECT_FALSE(control<QAction>("MenuPaste")->isEnabled());
+  editor->selectAll();
+  QApplication::clipboard()->setText("x");
+  emit menu->aboutToShow();
+  EXPECT_TRUE(control<QAction>("MenuCut")->isEnabled());
+  EXPECT_TRUE(control<QAction>("MenuPaste")->isEnabled());
+}
+
+TEST_F(EditorServices, FindDownwardUpwardAndReplaceAll) {
+  editor->setPlainText("kp = 1;\nKp = 2;\nkp_max = 3;\nkp = 4;");
+  auto selection = [&] {
+    const QTextCursor c = editor->textCursor();
+    return std::pair<int, int>(c.selectionStart(), c.selectionEnd() - c.selectionStart());
+  };
+  FindOptions down{true, false, true};
+  EXPECT_TRUE(main->FindNext("kp", down));
+  EXPECT_EQ(selection(), std::make_pair(0, 2));
+  EXPECT_TRUE(main->FindNext("kp", down));  // from a selected match to the next one
+  EXPECT_EQ(selection(), std::make_pair(16, 2));
+  FindOptions word{true, true, true};
+  EXPECT_TRUE(main->FindNext("kp", word));
+  EXPECT_EQ(selection(), std::make_pair(28, 2));
+  EXPECT_FALSE(main->FindNext("kp", word));  // no more: the selection stays
+  EXPECT_EQ(selection(), std::make_pair(28, 2));
+
+  FindOptions up{false, false, false};
+  EXPECT_TRUE(main->FindNext("kp", up));
+  EXPECT_EQ(selection(), std::make_pair(16, 2));
+  EXPECT_TRUE(main->FindNext("kp", up));
+  EXPECT_EQ(selection(), std::make_pair(8, 2));  // "Kp" without match case
+  editor->moveCursor(QTextCursor::Start);
+  EXPECT_FALSE(main->FindNext("kp", up));
+
+  EXPECT_EQ(main->ReplaceAll("kp", "gain", {true, true, true}), 2);
+  EXPECT_EQ(editor->toPlainText(), "gain = 1;\nKp = 2;\nkp_max = 3;\ngain = 4;");
+  EXPECT_EQ(main->ReplaceAll("a", "aa", {true, false, true}), 3);
+  EXPECT_EQ(editor->toPlainText(), "gaain = 1;\nKp = 2;\nkp_maax = 3;\ngaain = 4;");
+}
+
+TEST_F(EditorServices, ReplaceOneNeedsASelection) {
+  editor->setPlainText("x x x");
+  main->ReplaceOne("x", "y", {true, false, true});
+  EXPECT_EQ(editor->toPlainText(), "x x x");
+  ASSERT_TRUE(main->FindNext("x", {true, false, true}));
+  main->ReplaceOne("x", "y", {true, false, true});
+  EXPECT_EQ(editor->toPlainText(), "y x x");
+  EXPECT_EQ(editor->textCursor().selectionStart(), 2);  // the next match is selected
+}
+
+TEST_F(EditorServices, FontAppliesToEveryEditor) {
+  main->OpenProject(copyProject("pid_demo").toStdString());
+  dialogs.font = QFont(QStringLiteral("DejaVu Sans Mono"), 12);
+  control<QAction>("MenuFont")->trigger();
+  EXPECT_EQ(main->mainEditor()->font().pointSize(), 12);
+  EXPECT_EQ(main->pageEditor(0)->font().pointSize(), 12);
+  EXPECT_TRUE(main->trackingChanges());
+  main->close();
+  QSettings store(QStringLiteral("Kelmar"), QStringLiteral("OrvexS"));
+  EXPECT_EQ(store.value("FontName").toString(), "DejaVu Sans Mono");
+  EXPECT_EQ(store.value("FontSize").toInt(), 12);
+}
+
+using Jump = Desktop;
+
+TEST_F(Jump, MessageLineSelectsThePageAndLine) {
+  start(copyProject("pid_demo"));
+  main->setMessagePaneVisible(true);
+  main->appendMessageLine("*error_312 smooth.txt の3行目: x , セミコロンがありません");
+  main->appendMessageLine("*error_288 pid_demo.txt の8行目: 関数 pid の引数は7個です。");
+  main->appendMessageLine("3個のエラーがあります");
+  main->appendMessageLine("*error_288 pid_demo.txt のX行目: ?");
+
+  ASSERT_TRUE(main->JumpToError(0));
+  EXPECT_EQ(control<QTabWidget>("Page")->currentIndex(), 1);  // the page smooth.txt
+  EXPECT_EQ(main->pageEditor(0)->textCursor().selectedText(), "\treturn lag1(x, 0.05);");
+
+  ASSERT_TRUE(main->JumpToError(1));
+  EXPECT_EQ(control<QTabWidget>("Page")->currentIndex(), 0);
+  const QTextBlock line8 = main->mainEditor()->document()->findBlockByNumber(7);
+  EXPECT_EQ(main->mainEditor()->textCursor().selectionStart(), line8.position());
+  EXPECT_EQ(main->mainEditor()->textCursor().selectedText(), line8.text());
+
+  EXPECT_FALSE(main->JumpToError(2));  // no caption, no "*error_"
+  EXPECT_FALSE(main->JumpToError(9));  // no such line
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  EXPECT_FALSE(main->JumpToError(3));  // caption but no number: reported
+  EXPECT_EQ(dialogs.errors.size(), 1);
+}
+
+TEST_F(Jump, CompileJumpsToTheFirstError) {
+  start(copyProject("pid_demo"));
+  main->pageEditor(0)->setPlainText("smooth(x){\n\treturn lag1(x, 0.05)\n}");
+  control<QToolButton>("ToolBtnGen")->click();
+  EXPECT_TRUE(main->messagePaneVisible());
+  EXPECT_GT(main->lastCompile()->errorCount, 0);
+  EXPECT_EQ(control<QTabWidget>("Page")->currentIndex(), 1);
+  EXPECT_FALSE(main->pageEditor(0)->textCursor().selectedText().isEmpty());
+  EXPECT_FALSE(sim->isVisible());
+}
+
+TEST_F(Jump, SuccessfulCompileShowsTheReportAndTheSimulator) {
+  start(copyProject("pid_demo"));
+  control<QAction>("MenuExec")->trigger();
+  ASSERT_TRUE(main->lastCompile()->succeeded);
+  const QString pane = control<QPlainTextEdit>("MemoErr")->toPlainText();
+  EXPECT_TRUE(pane.contains("<< リソースの報告 >>"));
+  EXPECT_TRUE(pane.contains("◆実行コードを生成しました"));
+  EXPECT_TRUE(sim->isVisible());
+  EXPECT_TRUE(control<QAction>("MenuCmdFile")->isEnabled());
+}
+
+}  // namespace
+}  // namespace orvex::app::testing
