@@ -8,18 +8,7 @@
 
 namespace orvex::engine {
 
-bool Machine::runStep() {
-  if (!program.loaded || program.branchPad != branchPad || CodeWords.size() <= program.wordCount) {
-    faultCode = FaultCode::noCode;
-    faultAddress = 0;
-    return false;
-  }
-  faultCode = FaultCode::none;
-  timeCell = static_cast<float>(static_cast<double>(stepCount) * static_cast<double>(dt));
-  return program.checked ? execute<true>() : execute<false>();
-}
-
-template <bool Checked>
+template <bool Checked, bool Counting>
 bool Machine::execute() {
   const Instr* const code = program.code.data();
   const Instr* ip = code;
@@ -28,11 +17,15 @@ bool Machine::execute() {
   float* const V = SignalTable.data();
   float* const S = InternalTable.data();
   const float* const C = ConstTable.data();
+  const float* const sourceTables[3] = {V, S, C};  // indexed by SourceTable
+  const uint16_t* const sources = program.sources.data();
+  auto source = [&sourceTables](uint16_t s) { return sourceTables[s >> 12][s & 0xFFF]; };
   uint32_t backJumpsLeft = maxBackJumpsPerStep;
   FaultCode fault = FaultCode::none;
 
   for (;;) {
     const Instr& in = *ip;
+    if constexpr (Counting) wordsExecuted += in.words;
     if constexpr (Checked) {
       const std::ptrdiff_t depth = top - stackBase;
       if (depth < in.need) {
@@ -103,6 +96,48 @@ bool Machine::execute() {
         top = result;
         break;
       }
+      case Kind::callArgs: {
+        const uint16_t* const from = sources + in.b;
+        for (unsigned k = 0; k < in.count; ++k) top[k + 1] = source(from[k]);
+        float* const result = in.fn(*this, top + in.count, in.a);
+        if (result == nullptr) {
+          fault = faultCode;
+          goto faulted;
+        }
+        top = result;
+        if (in.store == Store::signal) V[in.c] = *top--;
+        else if (in.store == Store::internal) S[in.c] = *top--;
+        break;
+      }
+      case Kind::addSource: *top = *top + source(in.b); break;
+      case Kind::subSource: *top = *top - source(in.b); break;
+      case Kind::mulSource: *top = *top * source(in.b); break;
+      case Kind::divSource: *top = *top / source(in.b); break;
+      case Kind::gtSource: *top = cmpGt(*top, source(in.b)); break;
+      case Kind::ltSource: *top = cmpLt(*top, source(in.b)); break;
+      case Kind::geSource: *top = cmpGe(*top, source(in.b)); break;
+      case Kind::leSource: *top = cmpLe(*top, source(in.b)); break;
+      case Kind::eqSource: *top = cmpEq(*top, source(in.b)); break;
+      case Kind::neSource: *top = cmpNe(*top, source(in.b)); break;
+#define ORVEX_COMPARE_AND_BRANCH(kind, compare)          \
+  case kind:                                             \
+    if (!isTrue(compare(*top--, source(in.b)))) {        \
+      ip = code + in.a;                                  \
+      continue;                                          \
+    }                                                    \
+    break;
+        ORVEX_COMPARE_AND_BRANCH(Kind::gtSourceBranch, cmpGt)
+        ORVEX_COMPARE_AND_BRANCH(Kind::ltSourceBranch, cmpLt)
+        ORVEX_COMPARE_AND_BRANCH(Kind::geSourceBranch, cmpGe)
+        ORVEX_COMPARE_AND_BRANCH(Kind::leSourceBranch, cmpLe)
+        ORVEX_COMPARE_AND_BRANCH(Kind::eqSourceBranch, cmpEq)
+        ORVEX_COMPARE_AND_BRANCH(Kind::neSourceBranch, cmpNe)
+#undef ORVEX_COMPARE_AND_BRANCH
+      case Kind::moveSource:
+        if (in.store == Store::signal) V[in.c] = source(in.b);
+        else S[in.c] = source(in.b);
+        break;
+      case Kind::readSource: *++top = V[wrapIndex(in.a, truncToInt(source(in.b)))]; break;
     }
     ++ip;
   }
@@ -113,7 +148,16 @@ faulted:
   return false;
 }
 
-template bool Machine::execute<true>();
-template bool Machine::execute<false>();
+bool Machine::runStep() {
+  if (!program.loaded || program.branchPad != branchPad || CodeWords.size() <= program.wordCount) {
+    faultCode = FaultCode::noCode;
+    faultAddress = 0;
+    return false;
+  }
+  faultCode = FaultCode::none;
+  timeCell = static_cast<float>(static_cast<double>(stepCount) * static_cast<double>(dt));
+  if (countWords) return program.checked ? execute<true, true>() : execute<false, true>();
+  return program.checked ? execute<true, false>() : execute<false, false>();
+}
 
 }  // namespace orvex::engine

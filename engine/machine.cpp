@@ -23,7 +23,7 @@ int FinInput::addColumn(int column) {
 Machine::Machine() = default;
 
 bool Machine::loadCode() {
-  DecodeResult decoded = decodeProgram(CodeWords, branchPad);
+  DecodeResult decoded = decodeProgram(CodeWords, branchPad, checkEveryWord);
   if (decoded.check.fault != FaultCode::none) {
     program = Program{};
     faultCode = decoded.check.fault;

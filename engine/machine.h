@@ -94,6 +94,7 @@ class Machine {
   uint32_t stepCount = 0;                            // completed steps; the step being run
   std::vector<uint16_t> CodeWords{kEndMark};         // the program, ended by the end mark
   bool branchPad = false;  // with branchPad the unit keeps the tested value on the stack
+  bool checkEveryWord = false;  // read by loadCode: depth checks on every word, no fusion (slower)
   uint32_t randomState = 1;
   FinInput fin;
 
@@ -105,8 +106,13 @@ class Machine {
   // loop and stopped: far beyond what the unit executes in its longest period.
   uint32_t maxBackJumpsPerStep = 10'000'000;
 
+  // Profiling: with countWords set, runStep adds the code words it executes
+  // (a call's operand word included) to wordsExecuted. Costs nothing when off.
+  bool countWords = false;
+  uint64_t wordsExecuted = 0;
+
  private:
-  template <bool Checked>
+  template <bool Checked, bool Counting>
   bool execute();
 
   Program program;

@@ -58,10 +58,6 @@ StackEffect effectOf(const Instr& in, int operation) {
   return {op.pops, delta, std::max({0, delta, operandRise})};
 }
 
-bool isBranch(Kind kind) {
-  return kind == Kind::branch || kind == Kind::branchKeep || kind == Kind::jump || kind == Kind::jumpBack;
-}
-
 // Follows every path from the first instruction and reports whether each
 // reachable instruction starts at one fixed depth that keeps it within
 // 0..255. When it does, no step of the program can leave those bounds and
@@ -88,14 +84,14 @@ bool depthIsFixedAndBounded(const std::vector<Instr>& code, const std::vector<St
     if (in.kind == Kind::end) continue;
     const int after = depth + e.delta;
     if (in.kind != Kind::jump && in.kind != Kind::jumpBack && !reach(i + 1, after)) return false;
-    if (isBranch(in.kind) && !reach(in.a, after)) return false;
+    if (hasTarget(in.kind) && !reach(in.a, after)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-DecodeResult decodeProgram(std::span<const uint16_t> words, bool branchPad) {
+DecodeResult decodeProgram(std::span<const uint16_t> words, bool branchPad, bool checkEveryWord) {
   DecodeResult result;
   result.check = verifyCodeWords(words);
   if (result.check.fault != FaultCode::none) return result;
@@ -119,6 +115,7 @@ DecodeResult decodeProgram(std::span<const uint16_t> words, bool branchPad) {
       in.fn = kOperations[operation].handler;
       if (operation > kLastPlainOperation) {
         in.a = words[at + 1];
+        in.words = 2;
         next = at + 2;
       }
     } else if (word >= kJumpBase) {
@@ -149,15 +146,17 @@ DecodeResult decodeProgram(std::span<const uint16_t> words, bool branchPad) {
   instructionAt[endIndex] = static_cast<int>(program.code.size());
   Instr end;
   end.address = static_cast<uint16_t>(endIndex);
+  end.words = 0;
   program.code.push_back(end);
   effects.push_back({});
 
   // verifyCodeWords has proven that every target is an instruction.
   for (Instr& in : program.code) {
-    if (isBranch(in.kind)) in.a = static_cast<uint16_t>(instructionAt[in.a]);
+    if (hasTarget(in.kind)) in.a = static_cast<uint16_t>(instructionAt[in.a]);
   }
 
-  program.checked = !depthIsFixedAndBounded(program.code, effects);
+  program.checked = checkEveryWord || !depthIsFixedAndBounded(program.code, effects);
+  if (!program.checked) fuseInstructions(program);
   program.branchPad = branchPad;
   program.wordCount = static_cast<std::size_t>(endIndex);
   program.loaded = true;
