@@ -1,7 +1,7 @@
 // Handlers of the 78 operations (signature and contract in operations.h).
 // Operators, mathematics and the small operations are in basic_ops.cpp, the
-// time-domain blocks in block_ops.cpp, the filters in filter_ops.cpp and the
-// array blocks (mulMatV, fft) in array_ops.cpp.
+// time-domain blocks in block_ops.cpp, the filters, mulMatV and fft in
+// dsp_ops.cpp.
 #pragma once
 
 #include <cstdint>
