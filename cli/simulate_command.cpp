@@ -1,0 +1,257 @@
+#include "cli/simulate_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/project_model.h"
+#include "app/project_sources.h"
+#include "app/text_helpers.h"
+#include "compiler/compiler.h"
+#include "device/device_info.h"
+#include "engine/machine.h"
+#include "engine/record_buffer.h"
+#include "engine/record_csv.h"
+#include "engine/simulation_run.h"
+#include "engine/simulator_setup.h"
+
+namespace orvex::cli {
+
+const char* const kSimulateUsage =
+    "usage: orvexs-cli simulate INPUT [--period MS] [--thin N] [--time S] [--set NAME=VALUE]...\n"
+    "                           [--record A,B,...] [--csv FILE|-] [--revision N] [--log]\n"
+    "  INPUT             a project file (.wfp) or a single source file\n"
+    "  --period MS       computation period in milliseconds (default: the project's #dtMsec=, else 1)\n"
+    "  --thin N          record every N-th step (default: #thin=, else 1)\n"
+    "  --time S          simulated and recorded time in seconds (default: #recTime=, else 1)\n"
+    "  --set NAME=VALUE  value of a parameter (default: the project's @ line, else 0)\n"
+    "  --record A,B,...  signals to record, in this order (default: those of the project's graphs)\n"
+    "  --csv FILE|-      write all records as the curve window saves them ('-' for stdout)\n"
+    "  --revision N      compile for a unit with firmware revision N (default: no unit)\n"
+    "  --log             copy the run's log (the monitor's lines) to stderr\n";
+
+namespace {
+
+struct Options {
+  std::string input;
+  std::optional<std::string> period;
+  std::optional<std::string> thin;
+  std::optional<std::string> recTime;
+  std::vector<std::pair<std::string, std::string>> sets;
+  std::optional<std::vector<std::string>> record;
+  std::optional<std::string> csv;
+  std::optional<int> revision;
+  bool log = false;
+};
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "orvexs-cli: %s\n%s", message.c_str(), kSimulateUsage);
+  return 2;
+}
+
+int fileError(const std::string& message) {
+  std::fprintf(stderr, "orvexs-cli: %s\n", message.c_str());
+  return 2;
+}
+
+bool endsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::vector<std::string> splitNames(std::string_view text) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    std::string_view name = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (!name.empty()) names.emplace_back(name);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return names;
+}
+
+// On a problem, the exit status to return.
+std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
+  static constexpr std::string_view kValued[] = {"--period", "--thin", "--time", "--set",
+                                                 "--record", "--csv", "--revision"};
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::string_view name = arg;
+    std::string_view value;
+    bool hasValue = false;
+    if (arg.rfind("--", 0) == 0) {
+      if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        hasValue = true;
+      } else if (std::find(std::begin(kValued), std::end(kValued), arg) != std::end(kValued)) {
+        if (i + 1 >= argc) return usageError(std::string(arg) + " needs a value");
+        value = argv[++i];
+        hasValue = true;
+      }
+    }
+    if (hasValue && name == "--period") {
+      options.period = std::string(value);
+    } else if (hasValue && name == "--thin") {
+      options.thin = std::string(value);
+    } else if (hasValue && name == "--time") {
+      options.recTime = std::string(value);
+    } else if (hasValue && name == "--set") {
+      const std::size_t eq = value.find('=');
+      if (eq == std::string_view::npos || eq == 0) return usageError("--set needs NAME=VALUE, not '" + std::string(value) + "'");
+      options.sets.emplace_back(std::string(value.substr(0, eq)), std::string(value.substr(eq + 1)));
+    } else if (hasValue && name == "--record") {
+      options.record = splitNames(value);
+      if (options.record->empty()) return usageError("--record needs at least one signal name");
+    } else if (hasValue && name == "--csv") {
+      if (value.empty()) return usageError("--csv needs a file name or '-'");
+      options.csv = std::string(value);
+    } else if (hasValue && name == "--revision") {
+      const int32_t revision = app::DecimalValue(value);
+      if (value.empty() || revision < 0 || revision > 9999) {
+        return usageError("--revision needs a whole number from 0 to 9999, not '" + std::string(value) + "'");
+      }
+      options.revision = revision;
+    } else if (arg == "--log") {
+      options.log = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usageError("unknown option '" + std::string(arg) + "'");
+    } else if (options.input.empty()) {
+      options.input = std::string(arg);
+    } else {
+      return usageError("only one INPUT may be given");
+    }
+  }
+  if (options.input.empty()) return usageError("simulate needs an INPUT");
+  for (const auto& [label, text] : {std::pair{"--period", options.period}, std::pair{"--thin", options.thin},
+                                    std::pair{"--time", options.recTime}}) {
+    if (text && !engine::fieldValue(*text)) return usageError(std::string(label) + " needs a number, not '" + *text + "'");
+  }
+  return std::nullopt;
+}
+
+void printLines(std::FILE* out, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
+}
+
+// Message boxes and the log go to stderr; nothing waits for an answer.
+class CliReporter : public engine::RunReporter {
+ public:
+  explicit CliReporter(bool showLog) : showLog(showLog) {}
+  void message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void log(const std::string& line) override {
+    if (showLog) std::fprintf(stderr, "log: %s\n", line.c_str());
+  }
+
+ private:
+  bool showLog;
+};
+
+// Applies --set and --record to what the project gave. On a problem, the
+// exit status to return.
+std::optional<int> applyOverrides(const Options& options, engine::SimulatorSetup& setup) {
+  for (const auto& [name, value] : options.sets) {
+    auto row = std::find_if(setup.parameters.begin(), setup.parameters.end(),
+                            [&](const engine::ParameterRow& r) { return r.name == name; });
+    if (row == setup.parameters.end()) {
+      std::string known;
+      for (const engine::ParameterRow& r : setup.parameters) known += (known.empty() ? "" : ", ") + r.name;
+      return usageError("the program has no parameter '" + name + "'" +
+                        (known.empty() ? std::string(" (it has none)") : " (parameters: " + known + ")"));
+    }
+    if (!engine::fieldValue(value)) return usageError("--set " + name + " needs a number, not '" + value + "'");
+    row->value = value;
+  }
+  if (options.record) {
+    for (const std::string& name : *options.record) {
+      if (std::find(setup.signals.begin(), setup.signals.end(), name) == setup.signals.end()) {
+        std::string known;
+        for (const std::string& s : setup.signals) known += (known.empty() ? "" : ", ") + s;
+        return usageError("the program has no signal '" + name + "' to record (signals: " + known + ")");
+      }
+    }
+    if (options.record->size() > static_cast<std::size_t>(engine::kMaxRecordVariables)) {
+      return usageError("at most 32 signals can be recorded");
+    }
+    setup.recorded = *options.record;
+  }
+  if (options.period) {
+    if (setup.periodFixed) {
+      std::fprintf(stderr, "orvexs-cli: the program sets its period with dtMsec (%s ms); --period is not used\n",
+                   setup.settings.period.c_str());
+    } else {
+      setup.settings.period = *options.period;
+    }
+  }
+  if (options.thin) setup.settings.thin = *options.thin;
+  if (options.recTime) setup.settings.recTime = *options.recTime;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int simulateCommand(int argc, char* argv[]) {
+  Options options;
+  if (std::optional<int> problem = parseArgs(argc, argv, options)) return *problem;
+
+  Result<app::ProjectSources> sources = app::loadProjectSources(options.input);
+  if (!sources) return fileError(sources.status().message());
+  for (const std::string& note : sources->notes) std::fprintf(stderr, "orvexs-cli: %s\n", note.c_str());
+  compiler::CompileInput& input = sources->input;
+  if (options.revision) input.device = device::deviceInfoForRevision(*options.revision);
+
+  // The project's key lines; a single source runs with the defaults.
+  app::ProjectLines lines;
+  if (endsWith(options.input, ".wfp")) {
+    Result<app::ProjectLines> loaded = app::LoadProjectLines(options.input);
+    if (!loaded) return fileError("project file: " + loaded.status().message());
+    lines = std::move(*loaded);
+  }
+
+  const compiler::CompileResult program = compiler::compile(input);
+  for (const std::string& notice : program.notices) std::fprintf(stderr, "orvexs-cli: %s\n", notice.c_str());
+  if (program.errorCount > 0 || !program.succeeded) {
+    printLines(stderr, program.messages);
+    return 1;
+  }
+
+  engine::SimulatorSetup setup = engine::readSimulatorSetup(lines, program);
+  if (setup.signals.empty()) return fileError("the program has no signal to record");
+  if (std::optional<int> problem = applyOverrides(options, setup)) return *problem;
+  std::vector<std::string> badValues;
+  std::vector<engine::ParameterValue> parameters = engine::parameterValues(setup.parameters, badValues);
+  if (!badValues.empty()) {
+    return fileError("the value of parameter " + badValues.front() + " in the project is not a number");
+  }
+
+  engine::Machine machine;
+  engine::RecordBuffer buffer;
+  CliReporter reporter(options.log);
+  engine::installProgram(machine, program, input.device.branchPad);
+  engine::SimulationRun run(machine, buffer, reporter, program);
+  run.inputs.settings = setup.settings;
+  run.inputs.parameters = std::move(parameters);
+  run.inputs.recordNames = setup.recorded;
+  run.inputs.projectFolder = input.projectFolder;
+
+  if (run.runSimulation() != engine::RunState::finished) return 1;
+
+  const bool csvToStdout = options.csv && *options.csv == "-";
+  std::fprintf(csvToStdout ? stderr : stdout, "%s\n", run.statusText().c_str());
+  if (options.csv) {
+    const std::string text = engine::recordCsvText(run.recording());
+    if (csvToStdout) {
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    } else if (Status written = engine::writeRecordCsv(*options.csv, text); !written) {
+      return fileError("出力ファイルは使用中です: " + *options.csv + " (" + written.message() + ")");
+    }
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace orvex::cli
