@@ -106,9 +106,13 @@ bool Machine::execute() {
   float* const V = SignalTable.data();
   float* const S = InternalTable.data();
   const float* const C = ConstTable.data();
-  const float* const sourceTables[3] = {V, S, C};  // indexed by SourceTable
   const uint16_t* const sources = program.sources.data();
-  auto source = [&sourceTables](uint16_t s) { return sourceTables[s >> 12][s & 0xFFF]; };
+  // Picking the table with selects keeps the three bases in registers.
+  auto source = [V, S, C](uint16_t s) {
+    const float* base = (s & 0x2000) ? C : V;
+    base = (s & 0x1000) ? S : base;
+    return base[s & 0xFFF];
+  };
   uint32_t backJumpsLeft = maxBackJumpsPerStep;
   FaultCode fault = FaultCode::none;
 
