@@ -409,14 +409,12 @@ bool crossCheck(const Workload& w, double& wordsPerStep) {
 
 std::map<std::string, double> gWordsPerStep;
 
+// Per-step and per-word times as counters; shown in seconds with an SI
+// prefix ("45.1n" is 45.1 ns).
 void setCounters(benchmark::State& state, double wordsPerStep) {
-  const double steps = kStepsPerRun;
-  state.counters["ns/step"] =
-      benchmark::Counter(steps * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  if (wordsPerStep > 0) {
-    state.counters["ns/word"] = benchmark::Counter(
-        steps * wordsPerStep * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  }
+  const auto kPerItem = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+  state.counters["step"] = benchmark::Counter(kStepsPerRun, kPerItem);
+  if (wordsPerStep > 0) state.counters["word"] = benchmark::Counter(kStepsPerRun * wordsPerStep, kPerItem);
 }
 
 void interpreterRun(benchmark::State& state, const Workload* w) {

@@ -84,7 +84,7 @@ struct Instr {
   OpHandler fn = nullptr;
 };
 
-// Table numbers of a source; the interpreter keeps their bases in this order.
+// Table numbers of a source (bit 12 marks InternalTable, bit 13 ConstTable).
 enum SourceTable : uint16_t { sourceSignal = 0, sourceInternal = 1, sourceConst = 2 };
 constexpr uint16_t sourceOf(SourceTable table, uint16_t cell) {
   return static_cast<uint16_t>((table << 12) | (cell & 0xFFF));
