@@ -241,7 +241,6 @@ int simulateCommand(int argc, char* argv[]) {
   if (run.runSimulation() != engine::RunState::finished) return 1;
 
   const bool csvToStdout = options.csv && *options.csv == "-";
-  std::fprintf(csvToStdout ? stderr : stdout, "%s\n", run.statusText().c_str());
   if (options.csv) {
     const std::string text = engine::recordCsvText(run.recording());
     if (csvToStdout) {
@@ -250,6 +249,9 @@ int simulateCommand(int argc, char* argv[]) {
       return fileError("出力ファイルは使用中です: " + *options.csv + " (" + written.message() + ")");
     }
   }
+  // With the records on stdout the status goes to stderr, so the CSV stays clean.
+  std::fflush(stdout);
+  std::fprintf(csvToStdout ? stderr : stdout, "%s\n", run.statusText().c_str());
   std::fflush(stdout);
   return 0;
 }
