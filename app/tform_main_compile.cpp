@@ -80,9 +80,9 @@ void TFormMain::listTables(bool tokens) {
     return;
   }
   QStringList listing;
-  if (tokens) {
-    for (const std::string& line : compiler::tokenListing(compiled->tokens)) listing << qs(line);
-  }
+  const std::vector<std::string> lines =
+      tokens ? compiler::tokenListing(compiled->tokens) : compiler::symbolListing(compiled->symbols);
+  for (const std::string& line : lines) listing << qs(line);
   windows.mon->setListing(listing.join('\n'));
 }
 

@@ -176,6 +176,16 @@ TEST_F(ProjectOps, PagesNewCloseAndSaveRules) {
   control<QAction>("MenuNewFile")->trigger();
   EXPECT_EQ(dialogs.messages.back(), "既に新規ページがあります");
 
+  // The File menu offers the page items on a page only.
+  emit control<QMenu>("MenuFile")->aboutToShow();
+  EXPECT_FALSE(control<QAction>("MenuSaveFile")->isEnabled());
+  EXPECT_FALSE(control<QAction>("MenuCloseFile")->isEnabled());
+  tabs->setCurrentIndex(1);
+  emit control<QMenu>("MenuFile")->aboutToShow();
+  EXPECT_TRUE(control<QAction>("MenuSaveFileAs")->isEnabled());
+  EXPECT_TRUE(control<QAction>("MenuCloseFile")->isEnabled());
+  tabs->setCurrentIndex(0);
+
   // On the main sheet the page items refuse.
   control<QAction>("MenuCloseFile")->trigger();
   EXPECT_EQ(dialogs.messages.back(), "メインシートを閉じることはできません");

@@ -1,0 +1,127 @@
+// The monitor and command windows as the main window uses them: the table
+// listing after a compile, the send history and its settings value, and the
+// command window's echo of every frame.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QToolButton>
+
+#include "app/editor_font_dialog.h"
+#include "app/fonts.h"
+#include "compiler/compile_result.h"
+#include "desktop_fixture.h"
+
+namespace orvex::app::testing {
+namespace {
+
+using Companions = Desktop;
+
+TEST_F(Companions, MonitorListsTheTableChosenAfterACompile) {
+  start(copyProject("pid_demo"));
+  control<QToolButton>("ToolBtnGen")->click();
+  ASSERT_TRUE(main->lastCompile()->succeeded);
+  auto* memoToken = mon->findChild<QPlainTextEdit*>("MemoToken");
+  EXPECT_FALSE(mon->tokenViewSelected());  // the symbol view is the start-up choice
+  EXPECT_TRUE(memoToken->toPlainText().contains("VAR"));
+  EXPECT_EQ(memoToken->document()->blockCount(), static_cast<int>(main->lastCompile()->symbols.count()));
+
+  mon->findChild<QRadioButton*>("RadioToken")->click();
+  EXPECT_EQ(memoToken->document()->blockCount(), static_cast<int>(main->lastCompile()->tokens.count()));
+  EXPECT_TRUE(memoToken->toPlainText().contains("PROC"));
+
+  // A front end that stops on errors turns the monitor to the token view.
+  mon->findChild<QRadioButton*>("RadioSymbol")->click();
+  main->mainEditor()->setPlainText("proc{ y = \"open; }");
+  control<QToolButton>("ToolBtnGen")->click();
+  EXPECT_TRUE(mon->tokenViewSelected());
+  EXPECT_TRUE(mon->messagesText().contains("proc{ y = \"open; }"));  // the compile's trace
+}
+
+TEST_F(Companions, SendHistoryKeepsTwentyDistinctEntriesAndPersists) {
+  {
+    QSettings store(QStringLiteral("Kelmar"), QStringLiteral("OrvexS"));
+    store.setValue("CmdMon", "#01L0,#a,b,");
+  }
+  start();
+  EXPECT_EQ(mon->history(), (QStringList{"#01L0", "#a", "b"}));  // "#a,b" came back as two
+
+  auto* combo = mon->findChild<QComboBox*>("ComboTx");
+  auto* send = mon->findChild<QPushButton*>("BtnTx");
+  combo->setEditText("#01L1");
+  send->click();
+  combo->setEditText("#01L1");
+  send->click();
+  EXPECT_EQ(mon->history().count("#01L1"), 1);
+  EXPECT_EQ(mon->history().front(), "#01L1");
+  EXPECT_TRUE(mon->messagesText().contains("#01L1(5)\n#01L1(10)"));
+
+  for (int i = 0; i < 25; ++i) {
+    combo->setEditText(QStringLiteral("#x%1").arg(i));
+    send->click();
+  }
+  ASSERT_EQ(mon->history().size(), 20);
+  EXPECT_EQ(mon->history().front(), "#x24");
+  EXPECT_EQ(mon->history().back(), "#x5");
+
+  main->close();
+  QSettings store(QStringLiteral("Kelmar"), QStringLiteral("OrvexS"));
+  EXPECT_TRUE(store.value("CmdMon").toString().startsWith("#x24,#x23,"));
+  EXPECT_EQ(store.value("CmdMon").toString().count(','), 20);
+}
+
+TEST_F(Companions, CommandCaptureTakesFramesInsteadOfTheLink) {
+  start();
+  cmd->commandCapture = true;
+  cmd->sendCommand("#00i");
+  EXPECT_EQ(cmd->captured, std::vector<std::string>{"#00i"});
+  EXPECT_FALSE(mon->messagesText().contains("#00i"));
+  cmd->commandCapture = false;
+  cmd->stopSequence();
+  EXPECT_TRUE(mon->messagesText().contains("#02g00#01L0#01fC(16)"));
+  EXPECT_EQ(cmd->info.deviceRevision, -1);
+  EXPECT_FALSE(cmd->info.unitPresent);
+}
+
+}  // namespace
+}  // namespace orvex::app::testing
+
+namespace orvex::app::testing {
+namespace {
+
+TEST(EditorFont, DialogOffersFixedPitchFontsOfEightToFourteenPoints) {
+  EditorFontDialog dialog(designEditorFont());
+  auto* sizes = dialog.findChild<QComboBox*>("ComboSize");
+  auto* families = dialog.findChild<QComboBox*>("ComboFamily");
+  ASSERT_NE(sizes, nullptr);
+  ASSERT_NE(families, nullptr);
+  QStringList offered;
+  for (int i = 0; i < sizes->count(); ++i) offered << sizes->itemText(i);
+  EXPECT_EQ(offered, (QStringList{"8", "9", "10", "11", "12", "13", "14"}));
+  EXPECT_EQ(families->itemText(0), kEditorFontName);  // the current font comes first
+  for (int i = 0; i < families->count(); ++i) {
+    EXPECT_TRUE(isEditorFontFamily(families->itemText(i))) << families->itemText(i).toStdString();
+  }
+  EXPECT_EQ(dialog.selectedFont().pointSize(), kEditorFontPoints);
+
+  // A size outside the range is brought into it.
+  EditorFontDialog large(QFont(QStringLiteral("DejaVu Sans Mono"), 20));
+  EXPECT_EQ(large.selectedFont().pointSize(), 14);
+  EXPECT_EQ(large.selectedFont().family(), "DejaVu Sans Mono");
+}
+
+TEST(EditorFont, DesignFontsHaveInstalledStandIns) {
+  // The design's Windows fonts are missing here: Qt must draw Japanese with
+  // a fixed-pitch CJK font in the editors.
+  const QFontInfo editor(designEditorFont());
+  EXPECT_TRUE(editor.family().contains("Mono") || editor.family() == kEditorFontName) << editor.family().toStdString();
+  EXPECT_TRUE(QFontMetrics(designEditorFont()).inFont(QChar(0x5236)));  // 制
+}
+
+}  // namespace
+}  // namespace orvex::app::testing
