@@ -11,16 +11,16 @@ void FinInput::clear() {
   slotOfColumn.fill(-1);
   columnOfSlot.fill(-1);
   values.fill(0.0f);
-  slots = 0;
+  usedSlots = 0;
 }
 
 int FinInput::addColumn(int column) {
-  if (column < 0 || column >= kColumnLimit || slots >= kSlots) return -1;
+  if (column < 0 || column >= kColumnLimit || usedSlots >= kSlots) return -1;
   // Each call gets its own slot, as the run counts Fin calls, not columns;
   // the column then reads from the latest slot, which holds the same field.
-  slotOfColumn[static_cast<std::size_t>(column)] = static_cast<int8_t>(slots);
-  columnOfSlot[static_cast<std::size_t>(slots)] = static_cast<int16_t>(column);
-  return slots++;
+  slotOfColumn[static_cast<std::size_t>(column)] = static_cast<int8_t>(usedSlots);
+  columnOfSlot[static_cast<std::size_t>(usedSlots)] = static_cast<int16_t>(column);
+  return usedSlots++;
 }
 
 Machine::Machine() = default;

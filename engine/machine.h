@@ -43,12 +43,12 @@ struct FinInput {
   // Registers a Fin call's column in the next slot and returns the slot; -1
   // when the column is outside 0..kColumnLimit-1 or all slots are taken.
   int addColumn(int column);
-  int slotCount() const { return slots; }
+  int slotCount() const { return usedSlots; }
 
   std::array<int8_t, kColumnLimit> slotOfColumn;  // -1 where the column has no slot
   std::array<int16_t, kSlots> columnOfSlot;        // the field each slot is read from
   std::array<float, kSlots> values{};              // the current row, by slot
-  int slots = 0;
+  int usedSlots = 0;  // not "slots": Qt defines that word as a macro
 };
 
 class Machine {
