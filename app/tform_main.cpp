@@ -267,7 +267,6 @@ void TFormMain::buildToolBar() {
 void TFormMain::buildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("StatusBar");
-  bar->setMinimumHeight(18);
   bar->setSizeGripEnabled(false);
   StatusPanel0 = new QLabel(bar);
   StatusPanel0->setObjectName("StatusPanel0");
