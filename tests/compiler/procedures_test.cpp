@@ -6,15 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "compiler/symbol_table.h"
 #include "device/device_info.h"
 #include "engine/machine.h"
+#include "engine/record_buffer.h"
+#include "engine/run_reporter.h"
+#include "engine/simulation_run.h"
 
 namespace orvex::compiler {
 namespace {
@@ -382,34 +383,22 @@ TEST(Procedures, WithoutProceduresTheTableStays) {
   EXPECT_EQ(r.ExecCodeText, "v001#17s002\\");
 }
 
-// Runs a compiled program on a Machine for `steps` steps of 10 ms and
-// returns the named signals after every step.
-std::map<std::string, std::vector<float>> simulate(const CompileResult& r, const std::vector<std::string>& names,
-                                                   int steps) {
-  engine::Machine m;
-  m.CodeWords = r.CodeWords;
-  m.ConstTable = r.ConstTable;
-  for (const Symbol& s : r.symbols) {
-    // literal values go into their cells as the simulator window puts them there
-    if (s.kind == "DIGIT" && !isNameText(s.name)) {
-      m.ConstTable[static_cast<std::size_t>(codeNumber(s.code))] = std::stof(s.name);
-    }
-  }
-  m.dt = 0.01f;
+// Runs a compiled program as the simulator's run button does, 3 s in steps
+// of 10 ms, recording `names`; the curves by name.
+std::map<std::string, std::vector<float>> simulate(const CompileResult& r, const std::vector<std::string>& names) {
+  engine::Machine machine;
+  engine::RecordBuffer buffer;
+  engine::CollectingReporter reporter;
+  engine::installProgram(machine, r, false);
+  engine::SimulationRun run(machine, buffer, reporter, r);
+  run.inputs.settings = {"10", "1", "3"};
+  run.inputs.recordNames = names;
+  EXPECT_EQ(run.runSimulation(), engine::RunState::finished) << (reporter.messages.empty() ? "" : reporter.messages[0]);
+  const engine::RecordingDescription rec = run.recording();
   std::map<std::string, std::vector<float>> curves;
-  if (!m.loadCode()) {
-    ADD_FAILURE() << m.faultMessage();
-    return curves;
-  }
-  for (int i = 0; i < steps; ++i) {
-    if (!m.runStep()) {
-      ADD_FAILURE() << m.faultMessage();
-      break;
-    }
-    ++m.stepCount;
-    for (const std::string& name : names) {
-      const int32_t cell = SymbolNumberByName(r.symbols, "VAR", name, 0);
-      curves[name].push_back(m.SignalTable[static_cast<std::size_t>(cell)]);
+  for (int row = 0; row < rec.available; ++row) {
+    for (std::size_t c = 0; c < rec.names.size(); ++c) {
+      curves[rec.names[c]].push_back(rec.buffer[static_cast<std::size_t>(row * rec.columns) + c]);
     }
   }
   return curves;
@@ -437,13 +426,13 @@ TEST(Procedures, RunsLikeTheSameProgramWrittenOut) {
   ASSERT_TRUE(withProcedures.succeeded) << withProcedures.messages.front();
   ASSERT_TRUE(byHand.succeeded) << byHand.messages.front();
   const std::vector<std::string> names = {"u", "y", "z", "c"};
-  const auto a = simulate(withProcedures, names, 300);
-  const auto b = simulate(byHand, names, 300);
+  const auto a = simulate(withProcedures, names);
+  const auto b = simulate(byHand, names);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(a.at(name).size(), 300u);
-    ASSERT_EQ(b.at(name).size(), 300u);
-    for (std::size_t i = 0; i < 300; ++i) ASSERT_FLOAT_EQ(a.at(name)[i], b.at(name)[i]) << "step " << i;
+    ASSERT_GE(a.at(name).size(), 300u);
+    ASSERT_EQ(a.at(name).size(), b.at(name).size());
+    for (std::size_t i = 0; i < a.at(name).size(); ++i) ASSERT_FLOAT_EQ(a.at(name)[i], b.at(name)[i]) << "row " << i;
   }
   // the curves move: a lag that never left 0 would match trivially
   EXPECT_GT(a.at("y").back(), 0.5f);
