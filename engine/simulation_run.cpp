@@ -420,7 +420,8 @@ RunState SimulationRun::runFor(uint64_t maxSteps) {
   const uint32_t thin = static_cast<uint32_t>(params.thin);
   uint32_t countdown = thinCountdown;
   std::size_t row = static_cast<std::size_t>(rows);
-  const uint64_t end = std::min<uint64_t>(stepLimit, machine.stepCount + maxSteps);
+  const uint64_t left = stepLimit - machine.stepCount;
+  const uint64_t end = machine.stepCount + (maxSteps < left ? maxSteps : left);
   bool faulted = false;
 
   while (machine.stepCount < end) {

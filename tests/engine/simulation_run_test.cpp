@@ -336,6 +336,12 @@ TEST(SimulationRun, ChunksGiveTheSameRunAsOnePass) {
   EXPECT_EQ(run.rowsRecorded(), whole.run->rowsRecorded());
   for (int r = 0; r < run.rowsRecorded(); ++r) ASSERT_EQ(chunked.cell(r, 0), whole.cell(r, 0)) << r;
   EXPECT_DOUBLE_EQ(run.progressFraction(), 1.0);
+
+  // One call for the whole run, however large the count.
+  SimulationRun& once = chunked.newRun("0.5", "2", "0.1", {"a"});
+  ASSERT_TRUE(once.begin());
+  EXPECT_EQ(once.runFor(UINT64_MAX), RunState::finished);
+  EXPECT_EQ(chunked.machine.stepCount, 200u);
 }
 
 // Stops the run at its first progress report, and tries to step it from
