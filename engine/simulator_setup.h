@@ -22,6 +22,10 @@ struct ParameterRow {
   std::string upper = "1.0";  // EditMax
 };
 
+// Qt defines "signals" as a macro; this header may follow a Qt header.
+#pragma push_macro("signals")
+#undef signals
+
 struct SimulatorSetup {
   std::vector<std::string> signals;              // LBoxVars, in symbol order
   std::vector<ParameterRow> parameters;          // one per "CONST" symbol, in symbol order
@@ -30,6 +34,8 @@ struct SimulatorSetup {
   RunSettings settings;                          // "#dtMsec=", "#thin=", "#recTime="
   bool periodFixed = false;                      // the program sets dtMsec itself
 };
+
+#pragma pop_macro("signals")
 
 // Reads the key lines as the window does when it is shown: a missing key or
 // parameter line is appended with its default, so lines may grow.
