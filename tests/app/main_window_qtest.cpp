@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QSysInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -56,6 +58,21 @@ TEST(SingleInstance, LockIsFreeAgainAfterTheFirstEnds) {
   }
   SingleInstanceGuard next;
   EXPECT_EQ(next.acquire(runtime.path()), SingleInstanceGuard::Outcome::First);
+}
+
+TEST(SingleInstance, LockOfACrashedInstanceDoesNotBlock) {
+  QTemporaryDir runtime;
+  QProcess gone;
+  gone.start("sleep", {"0.2"});
+  ASSERT_TRUE(gone.waitForStarted());
+  const qint64 pid = gone.processId();
+  ASSERT_TRUE(gone.waitForFinished());
+  QFile lock(runtime.filePath("Unique_ID_String.lock"));
+  ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+  lock.write(QByteArray::number(pid) + "\norvexs\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  lock.close();
+  SingleInstanceGuard guard;
+  EXPECT_EQ(guard.acquire(runtime.path()), SingleInstanceGuard::Outcome::First);
 }
 
 TEST(SingleInstance, UncreatableLockLetsTheProgramRunUnguarded) {
@@ -109,6 +126,20 @@ TEST_F(Startup, CloseWritesTheSettingsInTheirTypes) {
   EXPECT_EQ(store.value("FontChar").toInt(), kShiftJisCharset);
   EXPECT_FALSE(store.contains("mode"));
   EXPECT_FALSE(store.contains("sNum"));
+}
+
+TEST_F(Startup, UnwritableSettingsStoreStillStartsAndEnds) {
+  // A store below a file can be neither read nor written.
+  QFile blocker(folder.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath("blocker/settings"));
+  start();
+  EXPECT_EQ(curve->dialogColour, 0xA0A0A0u);
+  EXPECT_EQ(main->editorFont().family(), kEditorFontName);
+  main->close();
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(Startup, SettingsBlocksStopAtTheFirstBadInteger) {
