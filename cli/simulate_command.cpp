@@ -17,12 +17,14 @@
 #include "engine/record_csv.h"
 #include "engine/simulation_run.h"
 #include "engine/simulator_setup.h"
+#include "ui/curve_export.h"
 
 namespace orvex::cli {
 
 const char* const kSimulateUsage =
     "usage: orvexs-cli simulate INPUT [--period MS] [--thin N] [--time S] [--set NAME=VALUE]...\n"
-    "                           [--record A,B,...] [--csv FILE|-] [--revision N] [--log]\n"
+    "                           [--record A,B,...] [--csv FILE|-] [--png FILE [--png-size WxH]]\n"
+    "                           [--revision N] [--log]\n"
     "  INPUT             a project file (.wfp) or a single source file\n"
     "  --period MS       computation period in milliseconds (default: the project's #dtMsec=, else 1)\n"
     "  --thin N          record every N-th step (default: #thin=, else 1)\n"
@@ -31,6 +33,9 @@ const char* const kSimulateUsage =
     "  --record A,B,...  signals to record, in this order (default: those of the project's graphs)\n"
     "  --csv FILE|-      write all records as the curve window saves them ('-' for stdout)\n"
     "  --revision N      compile for a unit with firmware revision N (default: no unit)\n"
+    "  --png FILE        draw the curves as the curve window's full view shows them, one strip\n"
+    "                    per graph, into a PNG picture\n"
+    "  --png-size WxH    size of the picture in pixels (default: 1024 wide, 200 per strip)\n"
     "  --log             copy the run's log (the monitor's lines) to stderr\n";
 
 namespace {
@@ -43,6 +48,9 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> sets;
   std::optional<std::vector<std::string>> record;
   std::optional<std::string> csv;
+  std::optional<std::string> png;
+  int pngWidth = 0;   // 0: the default for the number of strips
+  int pngHeight = 0;
   std::optional<int> revision;
   bool log = false;
 };
@@ -77,7 +85,7 @@ std::vector<std::string> splitNames(std::string_view text) {
 // On a problem, the exit status to return.
 std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
   static constexpr std::string_view kValued[] = {"--period", "--thin", "--time", "--set",
-                                                 "--record", "--csv", "--revision"};
+                                                 "--record", "--csv", "--revision", "--png", "--png-size"};
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     std::string_view name = arg;
@@ -116,6 +124,13 @@ std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
         return usageError("--revision needs a whole number from 0 to 9999, not '" + std::string(value) + "'");
       }
       options.revision = revision;
+    } else if (hasValue && name == "--png") {
+      if (value.empty()) return usageError("--png needs a file name");
+      options.png = std::string(value);
+    } else if (hasValue && name == "--png-size") {
+      if (!ui::parsePictureSize(std::string(value), options.pngWidth, options.pngHeight)) {
+        return usageError("--png-size needs WIDTHxHEIGHT from 100 to 8000 pixels, not '" + std::string(value) + "'");
+      }
     } else if (arg == "--log") {
       options.log = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -248,6 +263,11 @@ int simulateCommand(int argc, char* argv[]) {
     } else if (Status written = engine::writeRecordCsv(*options.csv, text); !written) {
       return fileError("出力ファイルは使用中です: " + *options.csv + " (" + written.message() + ")");
     }
+  }
+  if (options.png) {
+    const std::string problem =
+        ui::writeCurvePicture(run.recording(), setup.graphs, *options.png, options.pngWidth, options.pngHeight);
+    if (!problem.empty()) return fileError("cannot write the picture " + *options.png + ": " + problem);
   }
   // With the records on stdout the status goes to stderr, so the CSV stays clean.
   std::fflush(stdout);

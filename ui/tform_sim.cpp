@@ -1,43 +1,55 @@
 #include "ui/tform_sim.h"
 
-#include <QFormLayout>
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "app/dialogs.h"
 #include "app/tform_main.h"
 #include "compiler/compile_result.h"
+#include "device/tform_cmd.h"
+#include "device/tform_mon.h"
+#include "app/text_helpers.h"
+#include "engine/machine.h"
+#include "engine/number_text.h"
+#include "engine/run_reporter.h"
+#include "engine/simulation_run.h"
+#include "ui/simulator_fill.h"
+#include "ui/tform_curve.h"
 
 namespace orvex::ui {
 
-TFormSim::TFormSim(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setObjectName("FormSim");
-  setWindowTitle(QStringLiteral(" voridozuv －操作パネル－"));
-  resize(460, 420);
-  setMinimumSize(300, 300);
-  setMaximumWidth(600);
-  buildUi();
-  wireUp();
-}
-
-TFormSim::~TFormSim() = default;
-
-void TFormSim::attachWindows(const app::Windows& set) { windows = set; }
-
 namespace {
 
-QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint, const QString& text) {
-  auto* button = new QToolButton(parent);
+constexpr int kStatusPanel0Width = 200;
+constexpr int kStatusPanel1Width = 50;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QToolButton* makeButton(QToolBar* bar, const char* name, const QString& hint, const QString& text) {
+  auto* button = new QToolButton(bar);
   button->setObjectName(name);
   button->setToolTip(hint);
   button->setText(text);
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  bar->addWidget(button);
   return button;
 }
 
@@ -48,146 +60,476 @@ QLineEdit* makeRunEdit(QWidget* parent, const char* name) {
   return edit;
 }
 
+// Images 12 and 13 of the record button: a dark dot idle, a bright one active.
+QIcon recordIcon(bool active) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(active ? QColor(0xFF, 0x20, 0x20) : QColor(0x90, 0x20, 0x20));
+  painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+  return QIcon(pixmap);
+}
+
+int keyInt(app::ProjectLines& lines, const char* key, int fallback) {
+  const std::optional<int> value = app::PlacementValue(app::GetLineValue(lines, key, std::to_string(fallback)));
+  return value ? *value : fallback;
+}
+
 }  // namespace
 
-void TFormSim::buildUi() {
+TFormSim::TFormSim(QWidget* parent)
+    : QWidget(parent, Qt::Window), ownDialogs(this), machineState(std::make_unique<engine::Machine>()) {
+  setObjectName("FormSim");
+  setWindowTitle(QStringLiteral(" voridozuv －操作パネル－"));
+  resize(460, 480);
+  setMinimumSize(300, 300);
+  setMaximumWidth(600);
+  buildUi();
+  wireUp();
+}
+
+// The windows go in the reverse order of their making, so the curve window,
+// which reads the record buffer, is gone before the buffer.
+TFormSim::~TFormSim() = default;
+
+void TFormSim::attachWindows(const app::Windows& set) { windows = set; }
+
+app::Dialogs& TFormSim::dialogs() { return windows.main ? windows.main->dialogs() : ownDialogs; }
+
+void TFormSim::logLine(const QString& line) {
+  if (windows.mon) windows.mon->appendMessage(line);
+}
+
+// --- building ----------------------------------------------------------------
+
+void TFormSim::buildToolBar() {
   ToolBar = new QToolBar(this);
   ToolBar->setObjectName("ToolBar");
+  ToolBar->setIconSize(QSize(16, 16));
   ToolBtnSave = makeButton(ToolBar, "ToolBtnSave", QStringLiteral("プロジェクトを保存"), QStringLiteral("保存"));
   ToolBtnSaveAs = makeButton(ToolBar, "ToolBtnSaveAs", QStringLiteral("プロジェクトに名前をつけて保存"),
-                             QStringLiteral("名前を付けて保存"));
+                             QStringLiteral("別名保存"));
+  ToolBar->addSeparator();
   ToolBtnSim = makeButton(ToolBar, "ToolBtnSim", QStringLiteral("シミュレーションの開始"), QStringLiteral("シミュレーション"));
+  ToolBar->addSeparator();
   ToolBtnExec = makeButton(ToolBar, "ToolBtnExec", QStringLiteral("運転開始"), QStringLiteral("運転"));
   ToolBtnExec->setCheckable(true);
-  ToolBtnExec->setEnabled(false);
   ToolBtnStop = makeButton(ToolBar, "ToolBtnStop", QStringLiteral("運転停止"), QStringLiteral("停止"));
-  ToolBtnStop->setEnabled(false);
   ToolBtnRec = makeButton(ToolBar, "ToolBtnRec", QStringLiteral("記録と表示"), QStringLiteral("記録"));
-  ToolBtnRec->setEnabled(false);
-  for (QToolButton* b : {ToolBtnSave, ToolBtnSaveAs, ToolBtnSim, ToolBtnExec, ToolBtnStop, ToolBtnRec}) {
-    ToolBar->addWidget(b);
-  }
+  ToolBtnRec->setIcon(recordIcon(false));
+  ToolBar->addSeparator();
+  ToolButton2 = makeButton(ToolBar, "ToolButton2", QStringLiteral("パラメータ調整器の表示／非表示"), QStringLiteral("調整器"));
+  ToolButton2->setCheckable(true);
+  ToolButton2->setChecked(true);
+  for (QToolButton* b : {ToolBtnExec, ToolBtnStop, ToolBtnRec}) b->setEnabled(false);
+}
 
+void TFormSim::buildSignalPanel() {
   PanelV0 = new QWidget(this);
   PanelV0->setObjectName("PanelV0");
   LabelVar = new QLabel(QStringLiteral("信号一覧"), PanelV0);
   LabelVar->setObjectName("LabelVar");
-  LBoxVars = new QListWidget(PanelV0);
-  LBoxVars->setObjectName("LBoxVars");
-  auto* varLayout = new QVBoxLayout(PanelV0);
-  varLayout->setContentsMargins(0, 0, 0, 0);
-  varLayout->addWidget(LabelVar);
-  varLayout->addWidget(LBoxVars);
-  PanelV0->setFixedWidth(200);
+  LabelVar->setAlignment(Qt::AlignCenter);
+  LabelMon = new QLineEdit(QStringLiteral("グラフ選択"), PanelV0);
+  LabelMon->setObjectName("LabelMon");
+  LabelMon->setReadOnly(true);
+  LabelMon->setFrame(false);
+  LabelMon->setAlignment(Qt::AlignCenter);
+  LabelMon->setFocusPolicy(Qt::NoFocus);
+  LabelMon->setStyleSheet(QStringLiteral("background: transparent;"));
 
+  ScrollVar = new QScrollArea(PanelV0);
+  ScrollVar->setObjectName("ScrollVar");
+  ScrollVar->setWidgetResizable(false);
+  ScrollVar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ScrollVarBox = new QWidget;
+  ScrollVarBox->setObjectName("ScrollVarBox");
+  LBoxVars = new SignalListBox(ScrollVarBox);
+  LBoxVars->setObjectName("LBoxVars");
+  LBoxVars->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  LBoxVars->setToolTip(QStringLiteral("グラフ選択の欄へドラッグすると記録・表示する信号になります"));
+  PanelFrame = new DropPanel(ScrollVarBox);
+  PanelFrame->setObjectName("PanelFrame");
+  PanelFrame->setToolTip(QStringLiteral("信号をここへドラッグすると新しいグラフになります"));
+  LBoxMon = new QListWidget(ScrollVarBox);
+  LBoxMon->setObjectName("LBoxMon");
+  LBoxMon->hide();
+  ScrollVar->setWidget(ScrollVarBox);
+  ScrollVar->viewport()->installEventFilter(this);
+
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(0, 0, 0, 0);
+  header->addWidget(LabelVar);
+  header->addWidget(LabelMon, 1);
+  auto* layout = new QVBoxLayout(PanelV0);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  layout->addLayout(header);
+  layout->addWidget(ScrollVar, 1);
+
+  graphs.push_back(newGraphList());  // LBox0 always exists
+
+  pUpMenu = new QMenu(this);
+  pUpMenu->setObjectName("pUpMenu");
+  auto add = [this](const char* name, const QString& caption) {
+    QAction* action = pUpMenu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+  };
+  MenuTop = add("MenuTop", QStringLiteral("先頭へ移動"));
+  MenuUpper = add("MenuUpper", QStringLiteral("上へ移動"));
+  DeleteVar = add("DeleteVar", QStringLiteral("信号の削除"));
+  MenuLower = add("MenuLower", QStringLiteral("下へ移動"));
+  MenuBottom = add("MenuBottom", QStringLiteral("最後へ移動"));
+}
+
+void TFormSim::buildControlPanel() {
   PanelC0 = new QWidget(this);
   PanelC0->setObjectName("PanelC0");
   EditPeriod = makeRunEdit(PanelC0, "EditPeriod");
   EditThin = makeRunEdit(PanelC0, "EditThin");
   EditRec = makeRunEdit(PanelC0, "EditRec");
-  auto* runLayout = new QFormLayout(PanelC0);
-  runLayout->addRow(QStringLiteral("演算周期 [ms]"), EditPeriod);
-  runLayout->addRow(QStringLiteral("記録周期比"), EditThin);
-  runLayout->addRow(QStringLiteral("記録時間 [s]"), EditRec);
-  PanelC0->setFixedWidth(155);
+  auto* layout = new QVBoxLayout(PanelC0);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(1);
+  const std::pair<QLineEdit*, QString> edits[] = {{EditPeriod, QStringLiteral("演算周期 [ms]")},
+                                                  {EditThin, QStringLiteral("記録周期比")},
+                                                  {EditRec, QStringLiteral("記録時間 [s]")}};
+  for (const auto& [edit, caption] : edits) {
+    auto* label = new QLabel(caption, PanelC0);
+    label->setObjectName(QStringLiteral("Label") + edit->objectName().mid(4));
+    layout->addWidget(label);
+    layout->addWidget(edit);
+  }
+  layout->addSpacing(6);
 
+  ScrollCon = new QScrollArea(PanelC0);
+  ScrollCon->setObjectName("ScrollCon");
+  ScrollCon->setWidgetResizable(true);
+  ScrollCon->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SplitCon = new QSplitter(Qt::Horizontal);
+  SplitCon->setObjectName("SplitCon");
+  SplitCon->setChildrenCollapsible(false);
+  PanelConV = new QWidget;
+  PanelConV->setObjectName("PanelConV");
+  PanelConN = new QWidget;
+  PanelConN->setObjectName("PanelConN");
+  PanelConV->setMinimumWidth(30);
+  PanelConV->installEventFilter(this);
+  SplitCon->addWidget(PanelConV);
+  SplitCon->addWidget(PanelConN);
+  SplitCon->setStretchFactor(1, 1);
+  ScrollCon->setWidget(SplitCon);
+  layout->addWidget(ScrollCon, 1);
+
+  // Edit0 and Radio0 stay for the life of the window, hidden while the
+  // program has no parameters.
+  Edit0 = new QLineEdit(PanelConV);
+  Edit0->setObjectName("Edit0");
+  Radio0 = new QRadioButton(PanelConN);
+  Radio0->setObjectName("Radio0");
+  Edit0->hide();
+  Radio0->hide();
+}
+
+void TFormSim::buildAdjuster() {
+  PanelAdj = new QWidget(this);
+  PanelAdj->setObjectName("PanelAdj");
+  TrackBar = new QSlider(Qt::Horizontal, PanelAdj);
+  TrackBar->setObjectName("TrackBar");
+  TrackBar->setRange(0, 100);
+  TrackBar->setValue(50);
+  TrackBar->setTickPosition(QSlider::TicksBelow);
+  TrackBar->setTickInterval(10);
+  TrackBar->setEnabled(false);
+  EditMin = new QLineEdit(QStringLiteral("-1"), PanelAdj);
+  EditMin->setObjectName("EditMin");
+  EditMax = new QLineEdit(QStringLiteral("1"), PanelAdj);
+  EditMax->setObjectName("EditMax");
+  for (QLineEdit* e : {EditMin, EditMax}) {
+    e->setAlignment(Qt::AlignCenter);
+    e->setFixedWidth(60);
+  }
+  LabelMin = new QLabel(QStringLiteral("下限値"), PanelAdj);
+  LabelMin->setObjectName("LabelMin");
+  LabelMax = new QLabel(QStringLiteral("上限値"), PanelAdj);
+  LabelMax->setObjectName("LabelMax");
+  LabelParamAdj = new QLabel(PanelAdj);
+  LabelParamAdj->setObjectName("LabelParamAdj");
+  LabelParamAdj->setAlignment(Qt::AlignCenter);
+  auto* grid = new QGridLayout(PanelAdj);
+  grid->setContentsMargins(4, 2, 4, 2);
+  grid->setVerticalSpacing(0);
+  grid->addWidget(LabelMin, 0, 0, Qt::AlignCenter);
+  grid->addWidget(LabelParamAdj, 0, 1);
+  grid->addWidget(LabelMax, 0, 2, Qt::AlignCenter);
+  grid->addWidget(EditMin, 1, 0);
+  grid->addWidget(TrackBar, 1, 1);
+  grid->addWidget(EditMax, 1, 2);
+  grid->setColumnStretch(1, 1);
+}
+
+void TFormSim::buildStatusBar() {
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName("StatusBar");
   StatusBar->setSizeGripEnabled(false);
   StatusPanel0 = new QLabel(StatusBar);
   StatusPanel0->setObjectName("StatusPanel0");
-  StatusPanel0->setMinimumWidth(200);
+  StatusPanel0->setFixedWidth(kStatusPanel0Width);
   StatusPanel1 = new QLabel(StatusBar);
   StatusPanel1->setObjectName("StatusPanel1");
+  StatusPanel1->setMinimumWidth(kStatusPanel1Width);
+  ProgressSim = new QProgressBar(StatusBar);
+  ProgressSim->setObjectName("ProgressSim");
+  ProgressSim->setRange(0, 1000);
+  ProgressSim->setTextVisible(false);
+  ProgressSim->setMaximumWidth(120);
+  ProgressSim->hide();
+  BtnSimStop = new QPushButton(QStringLiteral("中止"), StatusBar);
+  BtnSimStop->setObjectName("BtnSimStop");
+  BtnSimStop->setToolTip(QStringLiteral("シミュレーションを中止します"));
+  BtnSimStop->hide();
   StatusBar->addWidget(StatusPanel0);
   StatusBar->addWidget(StatusPanel1, 1);
+  StatusBar->addPermanentWidget(ProgressSim);
+  StatusBar->addPermanentWidget(BtnSimStop);
+}
 
-  auto* middle = new QHBoxLayout;
-  middle->addWidget(PanelV0);
-  middle->addWidget(PanelC0);
-  middle->addStretch();
+void TFormSim::buildUi() {
+  buildToolBar();
+  buildSignalPanel();
+  buildControlPanel();
+  buildAdjuster();
+  buildStatusBar();
+
+  Splitter = new QSplitter(Qt::Horizontal, this);
+  Splitter->setObjectName("Splitter");
+  Splitter->setChildrenCollapsible(false);
+  Splitter->addWidget(PanelV0);
+  Splitter->addWidget(PanelC0);
+  Splitter->setStretchFactor(0, 1);
+  Splitter->setStretchFactor(1, 0);
+  Splitter->setSizes({200, 155});
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   layout->addWidget(ToolBar);
-  layout->addLayout(middle, 1);
+  layout->addWidget(Splitter, 1);
+  layout->addWidget(PanelAdj);
   layout->addWidget(StatusBar);
+
+  TimerBlink = new QTimer(this);
+  TimerBlink->setObjectName("TimerBlink");
+  TimerBlink->setInterval(333);
+  TimerTxD = new QTimer(this);
+  TimerTxD->setObjectName("TimerTxD");
+  TimerTxD->setInterval(333);
+  TimerDelAfter = new QTimer(this);
+  TimerDelAfter->setObjectName("TimerDelAfter");
+  TimerDelAfter->setInterval(200);
+  TimerDelAfter->setSingleShot(true);
+  TimerSimRun = new QTimer(this);
+  TimerSimRun->setObjectName("TimerSimRun");
+  TimerSimRun->setInterval(0);
 }
 
 void TFormSim::wireUp() {
   connect(ToolBtnSave, &QToolButton::clicked, this, &TFormSim::ToolBtnSaveClick);
   connect(ToolBtnSaveAs, &QToolButton::clicked, this, &TFormSim::ToolBtnSaveAsClick);
-  connect(ToolBtnStop, &QToolButton::clicked, this, &TFormSim::ToolBtnStopClicked);
+  connect(ToolBtnSim, &QToolButton::clicked, this, &TFormSim::ToolBtnExecClick);
+  connect(ToolBtnExec, &QToolButton::clicked, this, &TFormSim::ToolBtnExecClick);
+  connect(ToolBtnStop, &QToolButton::clicked, this, &TFormSim::ToolBtnStopClick);
+  connect(ToolBtnRec, &QToolButton::clicked, this, &TFormSim::ToolBtnRecClick);
+  connect(ToolButton2, &QToolButton::clicked, this, &TFormSim::ToolButton2Click);
+  connect(BtnSimStop, &QPushButton::clicked, this, &TFormSim::BtnSimStopClick);
+  connect(Splitter, &QSplitter::splitterMoved, this, &TFormSim::SplitterMoved);
+  connect(SplitCon, &QSplitter::splitterMoved, this, &TFormSim::SplitConMoved);
+
+  LBoxVars->handlers = {};  // a drag source only
+  connect(LBoxVars, &QListWidget::itemChanged, this, [this] { LBoxVarsClickCheck(); });
+  PanelFrame->handlers.accepts = [this](const SignalDrag& drag, QPoint) { return ScrollVarDragOver(drag); };
+  PanelFrame->handlers.dropped = [this](const SignalDrag& drag, QPoint at, bool) { ScrollVarDragDrop(drag, at); };
+  PanelFrame->clicked = [this] { ScrollVarClick(); };
+  for (QAction* move : {MenuTop, MenuUpper, MenuLower, MenuBottom}) {
+    connect(move, &QAction::triggered, this, &TFormSim::MenuUpperClick);
+  }
+  connect(DeleteVar, &QAction::triggered, this, &TFormSim::DeleteVarClick);
+
+  for (QLineEdit* edit : {EditPeriod, EditThin, EditRec}) {
+    connect(edit, &QLineEdit::returnPressed, this, [this, edit] { EditPeriodKeyPress(edit); });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { Edit0Change(edit); });
+  }
+  connect(EditMin, &QLineEdit::returnPressed, this, &TFormSim::EditMinKeyDown);
+  connect(EditMax, &QLineEdit::returnPressed, this, &TFormSim::EditMinKeyDown);
+  connect(TrackBar, &QSlider::valueChanged, this, &TFormSim::TrackBarChange);
+
+  connect(TimerDelAfter, &QTimer::timeout, this, &TFormSim::TimerDelAfterTimer);
+  connect(TimerTxD, &QTimer::timeout, this, &TFormSim::TimerTxDTimer);
+  connect(TimerSimRun, &QTimer::timeout, this, &TFormSim::TimerSimRunTimer);
+  TimerTxD->start();
 }
+
+// --- filling -----------------------------------------------------------------
 
 void TFormSim::showCompiled(std::shared_ptr<const compiler::CompileResult> result) {
+  if (!result) return;
+  if (simulating()) BtnSimStopClick();
   compiled = std::move(result);
-  LBoxVars->clear();
-  if (compiled) {
-    for (const compiler::Symbol& symbol : compiled->symbols) {
-      const QString name = QString::fromStdString(symbol.name);
-      if (symbol.kind == "VAR" && symbol.scope == 0 && !name.contains(QStringLiteral("~user"))) {
-        LBoxVars->addItem(name);
-      }
-    }
-  }
-  EditPeriod->setText(QString::fromStdString(app::GetLineValue(projectLines, "#dtMsec=", "1")));
-  EditThin->setText(QString::fromStdString(app::GetLineValue(projectLines, "#thin=", "1")));
-  EditRec->setText(QString::fromStdString(app::GetLineValue(projectLines, "#recTime=", "1")));
+  const bool branchPad = windows.cmd ? windows.cmd->info.branchPad : false;
+  engine::installProgram(machine(), *compiled, branchPad);
+  fillFromProgram();
   show();
   raise();
+  activateWindow();
 }
 
-bool TFormSim::isRunning() const { return ToolBtnExec->isChecked(); }
-
-void TFormSim::releaseRunButton() { ToolBtnExec->setChecked(false); }
-
-void TFormSim::ToolBtnStopClick() {
-  releaseRunButton();
-  ToolBtnSim->setEnabled(true);
-  ToolBtnStop->setEnabled(false);
-  if (windows.main) windows.main->stopUnit();
-  StatusPanel1->clear();
-  StatusPanel0->setText(QStringLiteral("運転停止中"));
+void TFormSim::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormShow();
 }
 
-void TFormSim::setSaveEnabled(bool enabled) { ToolBtnSave->setEnabled(enabled); }
+void TFormSim::FormShow() {
+  // The window is filled when a compile hands it a program; a show only
+  // brings the panel sizes up to date.
+  SplitterMoved();
+  SplitConMoved();
+  placeGraphLists();
+}
 
-bool TFormSim::commitRunEdits() {
-  struct Edit {
-    QLineEdit* edit;
-    const char* key;
-    const char* word;
-  };
-  const Edit edits[] = {{EditPeriod, "#dtMsec=", "演算周期"}, {EditThin, "#thin=", "記録頻度"}, {EditRec, "#recTime=", "記録時間"}};
-  bool allRead = true;
-  for (const Edit& e : edits) {
-    bool ok = false;
-    e.edit->text().trimmed().toDouble(&ok);
-    if (!ok) {
-      if (windows.main) windows.main->dialogs().inform(QString::fromUtf8(e.word) + "を数値として読むことができません");
-      allRead = false;
-      continue;
-    }
-    const std::string text = e.edit->text().toStdString();
-    if (app::GetLineValue(projectLines, e.key, "1") != text) {
-      app::SetLineValue(projectLines, e.key, text);
-      modified = true;
-    }
+void TFormSim::fillFromProgram() {
+  TrackBar->setEnabled(false);
+  LabelParamAdj->clear();
+  engine::Machine& m = machine();
+  m.SignalTable.fill(0.0f);
+  m.InternalTable.fill(0.0f);
+
+  SimulatorFill fill = readSimulatorFill(projectLines, *compiled);
+  EditPeriod->setText(qs(fill.period));
+  EditThin->setText(qs(fill.thin));
+  EditRec->setText(qs(fill.recTime));
+  const std::string chosen = app::GetLineValue(projectLines, "#conChk=", "");
+  adRange = fill.adRange;
+  adOffset = fill.adOffset;
+
+  fillingChecks = true;
+  LBoxVars->clear();
+  for (const std::string& name : fill.signalNames) {
+    auto* item = new QListWidgetItem(qs(name), LBoxVars);
+    item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+    item->setCheckState(Qt::Unchecked);
   }
-  return allRead;
+  fillingChecks = false;
+
+  clearParameterRows();
+  int chosenRow = -1;
+  for (const FilledParameter& row : fill.parameters) {
+    logLine(QStringLiteral("addr of %1 is 0x%2").arg(qs(row.name), qs(engine::hex3Text(row.address))));
+    addParameterRow(row.name, row.address, row.value);
+    if (const std::optional<double> value = engine::fieldValue(row.value)) {
+      m.ConstTable[static_cast<std::size_t>(row.address) & 0xFFF] = static_cast<float>(*value);
+    }
+    if (!chosen.empty() && row.name == chosen) chosenRow = parameterCount() - 1;
+  }
+  setParameterControlsEnabled();
+  logLine(QStringLiteral("numSymbol=%1").arg(compiled->symbols.count()));
+  if (chosenRow >= 0) selectParameter(chosenRow);
+
+  periodEditable = !fill.periodFixed;
+  EditPeriod->setEnabled(periodEditable);
+  sizeSignalList();
+  setGraphs(fill.graphs);
+  arrangeGraphs();
+  recordSetChanged = false;
+  updateDeviceButtons();
+  applyLayoutKeys();
 }
 
-QString TFormSim::periodText() const { return EditPeriod->text(); }
-QString TFormSim::thinText() const { return EditThin->text(); }
-QString TFormSim::recText() const { return EditRec->text(); }
+void TFormSim::sizeSignalList() {
+  const int rowHeight = LBoxVars->count() > 0 ? LBoxVars->sizeHintForRow(0) : 16;
+  const int height = rowHeight * LBoxVars->count() + 8;
+  LBoxVars->setFixedHeight(std::max(height, 24));
+  LBoxMon->setFixedHeight(LBoxVars->height());
+}
+
+void TFormSim::applyLayoutKeys() {
+  const bool viewTrack = app::GetLineValue(projectLines, "#viewTrack=", "1") != "0";
+  const int posSplit = keyInt(projectLines, "#posSplit=", 200);
+  const int posVar = keyInt(projectLines, "#posVar=", 150);
+  const int widthSim = keyInt(projectLines, "#widthSim=", width());
+  const int widthCon = keyInt(projectLines, "#widthCon=", 155);
+  const int posSplitC = keyInt(projectLines, "#posSplitC=", 70);
+  PanelAdj->setVisible(viewTrack);
+  ToolButton2->setChecked(viewTrack);
+  resize(std::clamp(widthSim, minimumWidth(), maximumWidth()), height());
+  Splitter->setSizes({std::max(posSplit, 60), std::max(widthCon, 60)});
+  LBoxVars->setFixedWidth(std::clamp(posVar, 40, 400));
+  LabelVar->setFixedWidth(LBoxVars->width());
+  SplitCon->setSizes({std::max(posSplitC, 30), std::max(widthCon - posSplitC, 30)});
+  SplitterMoved();
+  SplitConMoved();
+}
 
 TFormSim::Layout TFormSim::layoutValues() const {
   Layout layout;
   layout.widthCon = PanelC0->width();
   layout.posSplit = PanelV0->width();
+  layout.posSplitC = PanelConV->width();
   layout.posVar = LBoxVars->width();
+  layout.viewTrack = ToolButton2->isChecked();
   return layout;
 }
+
+// --- layout ------------------------------------------------------------------
+
+void TFormSim::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+void TFormSim::FormResize() {
+  // The adjuster's grid keeps TrackBar between the two bounds and its title
+  // centred over it; the lists follow the panel.
+  placeGraphLists();
+}
+
+void TFormSim::SplitterMoved() {
+  StatusPanel0->setFixedWidth(std::max(PanelV0->width() + Splitter->handleWidth() / 2, 60));
+  placeGraphLists();
+}
+
+void TFormSim::SplitConMoved() {
+  for (const ParameterRowWidgets& row : rows) row.edit->setFixedWidth(std::max(PanelConV->width() - 12, 20));
+}
+
+bool TFormSim::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ScrollVar->viewport() && event->type() == QEvent::Resize) placeGraphLists();
+  if (watched == PanelConV && event->type() == QEvent::Resize) SplitConMoved();
+  for (int i = 0; i < parameterCount(); ++i) {
+    if (watched != rows[static_cast<std::size_t>(i)].edit) continue;
+    // Any key in a value memo, or a click into it, selects its parameter.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
+        event->type() == QEvent::FocusIn) {
+      if (!rows[static_cast<std::size_t>(i)].radio->isChecked()) Radio0Click(i);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFormSim::ToolButton2Click() {
+  PanelAdj->setVisible(ToolButton2->isChecked());
+  app::SetLineValue(projectLines, "#viewTrack=", ToolButton2->isChecked() ? "1" : "0");
+}
+
+// --- status and save -----------------------------------------------------------
+
+void TFormSim::setStatusText(int panel, const QString& text) { (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text); }
+
+QString TFormSim::statusText(int panel) const { return (panel == 0 ? StatusPanel0 : StatusPanel1)->text(); }
+
+void TFormSim::setSaveEnabled(bool enabled) { ToolBtnSave->setEnabled(enabled); }
 
 void TFormSim::ToolBtnSaveClick() {
   if (!windows.main || windows.main->SaveProject()) return;
@@ -199,6 +541,36 @@ void TFormSim::ToolBtnSaveAsClick() {
   if (!windows.main || windows.main->SaveProjectAs()) return;
   StatusPanel0->setText(QStringLiteral("プロジェクトの名前を変えて保存しました"));
   StatusPanel1->clear();
+}
+
+// --- close ---------------------------------------------------------------------
+
+void TFormSim::closeEvent(QCloseEvent* event) {
+  if (simulating()) BtnSimStopClick();
+  if (isVisible()) {
+    // The run edits and the parameter values stay in the project.
+    commitRunEdits();
+  }
+  // The curve window reads the record buffer in place: it goes first.
+  if (windows.curve) {
+    if (windows.curve->isVisible()) windows.curve->close();
+    windows.curve->detachRecording();
+  }
+  TimerDelAfter->stop();
+  pendingDeletion.clear();
+  while (graphs.size() > 1) removeGraph(static_cast<int>(graphs.size()) - 1);
+  graphs.front()->clear();
+  clearParameterRows();
+  fillingChecks = true;
+  LBoxVars->clear();
+  fillingChecks = false;
+  buffer.release();
+  if (windows.main) {
+    for (const char* name : {"MenuWrite", "MenuCmdFile"}) {
+      if (auto* action = windows.main->findChild<QAction*>(QString::fromLatin1(name))) action->setEnabled(false);
+    }
+  }
+  QWidget::closeEvent(event);
 }
 
 }  // namespace orvex::ui

@@ -1,37 +1,68 @@
-// TFormSim, the simulator and operation window. It holds the open project's
-// lines (ProjectLines) for every window, and after a successful compile it
-// lists the program's signals and runs it.
+// TFormSim, the simulator and operation window of a compiled program. It
+// holds the open project's lines (ProjectLines) for every window, the
+// Machine the program runs in and the record buffer the curve window reads.
 //
-// This is the shell the main window works with: the project lines, the
-// settings-modified flag, the run state, the three run edits, the panel
-// sizes a save records and the save buttons. The signal and graph lists,
-// the parameter adjuster and the runs fill it in.
+// After a compile it lists the program's signals (LBoxVars) and lets the
+// user arrange them into graphs (LBox0, LBox1, ...); the checked signals are
+// the ones a run records. It lists the adjustable parameters with a slider
+// for the selected one, holds the three run settings, and starts a
+// simulation: the run goes in slices between window events, with a progress
+// bar and a stop button, and hands its rows to the curve window.
+//
+// The class is split over several files: tform_sim.cpp builds the window,
+// fills it and keeps its layout; tform_sim_graphs.cpp the graph lists and
+// their drag and drop; tform_sim_params.cpp the parameter rows, the
+// adjuster and the run edits; tform_sim_run.cpp the simulation and the
+// running state of a unit run.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/dialogs.h"
 #include "app/project_model.h"
 #include "app/windows.h"
+#include "engine/record_buffer.h"
+#include "ui/signal_lists.h"
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QAction;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QSplitter;
 class QStatusBar;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
 namespace orvex::compiler {
 struct CompileResult;
 }
+namespace orvex::engine {
+class Machine;
+class SimulationRun;
+class RunReporter;
+}  // namespace orvex::engine
 
 namespace orvex::ui {
 
 class TFormSim : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kMaxGraphs = 10;          // graph lines "&0=" to "&9=" are read back
+  static constexpr int kMaxRecordedSignals = 32; // places in the unit's address table
+
   explicit TFormSim(QWidget* parent = nullptr);
   ~TFormSim() override;
   void attachWindows(const app::Windows& windows);
@@ -40,16 +71,24 @@ class TFormSim : public QWidget {
   std::string projectFolder;       // folder of the project file, ending in "/"
   bool modified = false;           // graphs, parameter values or ranges changed since the save
 
-  // Takes over a successful compile and shows the window.
+  // Takes over a successful compile: fills the window and shows it.
   void showCompiled(std::shared_ptr<const compiler::CompileResult> result);
+  const compiler::CompileResult* program() const { return compiled.get(); }
 
-  // The unit run: ToolBtnExec is down while the unit runs the program.
+  // The execution model the simulation (and later the unit run) uses.
+  engine::Machine& machine() { return *machineState; }
+  engine::RecordBuffer& recordBuffer() { return buffer; }
+
+  // --- the unit run ----------------------------------------------------------
+  // ToolBtnExec is down while the unit runs the program.
   bool isRunning() const;
   void releaseRunButton();
   void ToolBtnStopClick();
 
   // The project's save buttons follow the main window's.
   void setSaveEnabled(bool enabled);
+  void setStatusText(int panel, const QString& text);
+  QString statusText(int panel) const;
 
   // Commits the three run edits (as Enter does); false when one does not
   // read as a number, which has been reported then.
@@ -62,22 +101,168 @@ class TFormSim : public QWidget {
   struct Layout {
     int widthCon = 155;   // PanelC0
     int posSplit = 200;   // PanelV0
-    int posSplitC = 70;   // left edge of SplitCon
+    int posSplitC = 70;   // left edge of SplitCon: the value column's width
     int posVar = 150;     // LBoxVars
     bool viewTrack = true;
   };
   Layout layoutValues() const;
 
+  // --- signals and graphs ---------------------------------------------------
+  QStringList signalNames() const;                        // LBoxVars, in order
+  std::vector<std::string> checkedSignals() const;        // the signals a run records, in LBoxVars order
+  std::vector<std::vector<std::string>> graphNames() const;
+  int graphCount() const { return static_cast<int>(graphs.size()); }
+  SignalListBox* graphList(int k) const;
+  DropPanel* emptyArea() const { return PanelFrame; }
+
+  // The drops, as the lists and the empty area deliver them (points in the
+  // target's coordinates: a graph list's viewport, or PanelFrame).
+  void LBox0DragDrop(SignalListBox* target, const SignalDrag& drag, QPoint at, bool copy);
+  void ScrollVarDragDrop(const SignalDrag& drag, QPoint at);
+  bool LBox0DragOver(SignalListBox* target, const SignalDrag& drag) const;
+  bool ScrollVarDragOver(const SignalDrag& drag) const;
+
+  // --- parameter rows --------------------------------------------------------
+  int parameterCount() const { return static_cast<int>(rows.size()); }
+  int selectedParameter() const { return selected; }
+  QLineEdit* parameterEdit(int row) const;
+  QRadioButton* parameterRadio(int row) const;
+  int parameterAddress(int row) const;
+
+  // --- the simulation ---------------------------------------------------------
+  bool simulating() const { return run != nullptr; }
+  // Steps per slice between window events; tests make it small.
+  void setSliceBudgetMs(int ms) { sliceBudgetMs = ms; }
+
+  // --- timers and handlers reached from outside (tests tick the timers) ------
+  void TimerDelAfterTimer();
+  void TimerTxDTimer();
+  void ToolBtnExecClick();  // ToolBtnSim and ToolBtnExec
+  void BtnSimStopClick();
+  void DeleteVarClick();
+  void MenuUpperClick();    // MenuTop, MenuUpper, MenuLower, MenuBottom
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  struct ParameterRowWidgets {
+    QLineEdit* edit = nullptr;     // value memo ("Edit" + i)
+    QRadioButton* radio = nullptr; // name ("Radio" + i)
+    int address = 0;               // cell of data memory Y
+    std::string name;
+  };
+
+  // tform_sim.cpp
   void buildUi();
+  void buildToolBar();
+  void buildSignalPanel();
+  void buildControlPanel();
+  void buildAdjuster();
+  void buildStatusBar();
   void wireUp();
+  void FormShow();
+  void fillFromProgram();
+  void applyLayoutKeys();
+  void FormResize();
+  void SplitterMoved();
+  void SplitConMoved();
+  void ToolButton2Click();
   void ToolBtnSaveClick();
   void ToolBtnSaveAsClick();
-  void ToolBtnStopClicked() { ToolBtnStopClick(); }
+  void sizeSignalList();
+  app::Dialogs& dialogs();
+  void logLine(const QString& line);
+
+  // tform_sim_graphs.cpp
+  SignalListBox* newGraphList();
+  void wireGraphList(SignalListBox* list);
+  void arrangeGraphs();
+  void placeGraphLists();
+  void recomputeChecks();
+  void LBoxVarsClickCheck();
+  void LBox0Click(SignalListBox* list);
+  void ScrollVarClick();
+  void scheduleDeletion(SignalListBox* list);
+  int indexOfGraph(const QListWidget* list) const;
+  SignalListBox* listNamed(const QString& name) const;
+  bool mayAddSignal(const QString& name);
+  bool recordedNow(const QString& name) const;
+  int dropRow(SignalListBox* target, QPoint at) const;
+  void showGraphMenu(SignalListBox* list, QPoint at);
+  int graphWithSelection() const;
+  void setGraphs(const std::vector<std::vector<std::string>>& names);
+  void removeGraph(int k);
+  bool curveShown() const;
+
+  // tform_sim_params.cpp
+  void clearParameterRows();
+  void addParameterRow(const std::string& name, int address, const std::string& value);
+  void Radio0Click(int row);
+  void selectParameter(int row);
+  bool positionSlider();
+  void TrackBarChange(int position);
+  void Edit0KeyDown(int row);  // Enter in a value memo
+  void EditMinKeyDown();       // Enter in EditMin or EditMax
+  void Edit0Change(QLineEdit* edit);
+  void placeParameterRows();
+  std::optional<double> readField(QLineEdit* edit, const QString& what);
+  void EditPeriodKeyPress(QLineEdit* edit);
+  bool commitRunEdit(QLineEdit* edit);
+  void storeParameter(int row, float value);
+  void writeParameterLine(int row, const QString& value, const QString& lower, const QString& upper);
+  void setParameterControlsEnabled();
+
+  // tform_sim_run.cpp
+  void startSimulation();
+  void TimerSimRunTimer();
+  void stopSimulation(bool showResult);
+  void finishSimulation(bool showResult);
+  void setSimulatingState(bool on);
+  void enterUnitRunState();
+  void leaveUnitRunState();
+  void ToolBtnRecClick();
+  void updateDeviceButtons();
 
   app::Windows windows;
+  app::QtDialogs ownDialogs;  // when no main window is attached
   std::shared_ptr<const compiler::CompileResult> compiled;  // the program on show
+  std::unique_ptr<engine::Machine> machineState;
+  engine::RecordBuffer buffer;
 
+  // Graphs: the graph lists in order; graphs[0] is LBox0.
+  std::vector<SignalListBox*> graphs;
+  std::vector<SignalListBox*> pendingDeletion;  // emptied graphs TimerDelAfter deletes
+  int graphSerial = 0;                           // names the next graph list "LBox" + serial
+  bool copyMode = false;                         // Ctrl is down in a graph list
+  bool recordSetChanged = false;                 // a graph change needs the curve window reopened
+  bool fillingChecks = false;                    // checks are being set, not clicked
+
+  // Parameters.
+  std::vector<ParameterRowWidgets> rows;
+  int selected = -1;              // the row the slider drives
+  bool sendPending = false;       // the selected parameter changed during a unit run
+  bool sliderDrivesEdit = true;   // a slider change writes the value back into the row
+  bool periodEditable = true;     // the program does not fix dtMsec itself
+  int adRange = 1;                // analogue set-up for the unit ("a" frame)
+  int adOffset = 0;
+
+  // The unit run.
+  bool unitRunning = false;
+  bool recording = false;
+
+  // The simulation in progress.
+  std::unique_ptr<engine::RunReporter> reporter;
+  std::unique_ptr<engine::SimulationRun> run;
+  std::shared_ptr<const compiler::CompileResult> runProgram;  // kept alive while the run uses it
+  uint64_t sliceSteps = 256;
+  int sliceBudgetMs = 20;
+  bool inSlice = false;
+
+  // Controls.
   QToolBar* ToolBar = nullptr;
   QToolButton* ToolBtnSave = nullptr;
   QToolButton* ToolBtnSaveAs = nullptr;
@@ -85,16 +270,48 @@ class TFormSim : public QWidget {
   QToolButton* ToolBtnExec = nullptr;
   QToolButton* ToolBtnStop = nullptr;
   QToolButton* ToolBtnRec = nullptr;
+  QToolButton* ToolButton2 = nullptr;
+  QSplitter* Splitter = nullptr;
   QWidget* PanelV0 = nullptr;
   QLabel* LabelVar = nullptr;
-  QListWidget* LBoxVars = nullptr;
+  QLineEdit* LabelMon = nullptr;
+  QScrollArea* ScrollVar = nullptr;
+  QWidget* ScrollVarBox = nullptr;
+  SignalListBox* LBoxVars = nullptr;
+  DropPanel* PanelFrame = nullptr;
+  QListWidget* LBoxMon = nullptr;
+  QMenu* pUpMenu = nullptr;
+  QAction* MenuTop = nullptr;
+  QAction* MenuUpper = nullptr;
+  QAction* DeleteVar = nullptr;
+  QAction* MenuLower = nullptr;
+  QAction* MenuBottom = nullptr;
   QWidget* PanelC0 = nullptr;
   QLineEdit* EditPeriod = nullptr;
   QLineEdit* EditThin = nullptr;
   QLineEdit* EditRec = nullptr;
+  QScrollArea* ScrollCon = nullptr;
+  QLineEdit* Edit0 = nullptr;      // the first parameter row, kept when the others go
+  QRadioButton* Radio0 = nullptr;
+  QSplitter* SplitCon = nullptr;
+  QWidget* PanelConV = nullptr;
+  QWidget* PanelConN = nullptr;
+  QWidget* PanelAdj = nullptr;
+  QSlider* TrackBar = nullptr;
+  QLineEdit* EditMin = nullptr;
+  QLineEdit* EditMax = nullptr;
+  QLabel* LabelMin = nullptr;
+  QLabel* LabelMax = nullptr;
+  QLabel* LabelParamAdj = nullptr;
   QStatusBar* StatusBar = nullptr;
   QLabel* StatusPanel0 = nullptr;
   QLabel* StatusPanel1 = nullptr;
+  QProgressBar* ProgressSim = nullptr;
+  QPushButton* BtnSimStop = nullptr;
+  QTimer* TimerBlink = nullptr;
+  QTimer* TimerTxD = nullptr;
+  QTimer* TimerDelAfter = nullptr;
+  QTimer* TimerSimRun = nullptr;
 };
 
 }  // namespace orvex::ui

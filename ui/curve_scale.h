@@ -1,0 +1,33 @@
+// The vertical axis of one graph of the curve window and the value read-out
+// under the pointer: bounds from the records on show, rounded to two
+// significant digits, and the decimals the read-out uses for that axis.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/record_buffer.h"
+
+namespace orvex::ui {
+
+struct AxisRange {
+  double lower = -0.001;
+  double upper = 0.001;
+  bool forced = false;  // rounding left no span; the bounds were pushed apart
+};
+
+// Bounds of the given columns over records first .. end-1 (end limited to
+// the available records): 5 % of the span beyond the extremes, a constant
+// v on 0..2v (or 2v..0), all zero on -0.001..0.001, then rounded outward to
+// two significant digits. Values that are not finite are left out.
+AxisRange verticalRange(const engine::RecordingDescription& recording, const std::vector<int>& columns, int first,
+                        int end);
+
+// Decimals that bring the smaller magnitude of the bounds to at least 10,
+// plus one; none when that magnitude is 0 or already 10 or more.
+int readoutDecimals(const AxisRange& range);
+
+// "  name=+1.25": the value with its sign and the given decimals.
+std::string readoutText(const std::string& name, double value, int decimals);
+
+}  // namespace orvex::ui

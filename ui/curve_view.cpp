@@ -1,0 +1,165 @@
+#include "ui/curve_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/text_helpers.h"
+
+namespace orvex::ui {
+
+namespace {
+
+constexpr double kPagingSlack = 0.0001;  // s: a left page closer than this to 0 snaps to 0
+
+}  // namespace
+
+void CurveView::reset(double recordTime, int recordLength) {
+  recTime = std::isfinite(recordTime) && recordTime > 0.0 ? recordTime : 0.0;
+  length = std::max(recordLength, 0);
+  stack.clear();
+  isZoomed = false;
+  layOutFull();
+}
+
+void CurveView::setPlotWidth(int pixels) {
+  width = std::max(pixels, 1);
+  if (!isZoomed) layOutFull();
+}
+
+void CurveView::layOutFull() {
+  float step = 1.0f;
+  // RoundTime takes a record time of 0 to an empty view from 0 to 0.
+  const double end = app::RoundTime(static_cast<float>(recTime), true, step);
+  setTimes(0.0, end);
+  now.tickStep = step;
+  now.tickCount = ticksFor(end, step);
+}
+
+int CurveView::ticksFor(double span, double step) const {
+  if (width < kMinTickedWidth || step <= 0.0) return 1;
+  return std::max(1, static_cast<int>(std::lround(span / step)));
+}
+
+int CurveView::indexAt(double time) const {
+  if (recTime <= 0.0) return 0;
+  const double index = static_cast<double>(length) * time / recTime;
+  if (index <= 0.0) return 0;
+  if (index >= 2.0e9) return 2'000'000'000;
+  return static_cast<int>(index);
+}
+
+void CurveView::setTimes(double start, double end) {
+  now.start = start;
+  now.end = end;
+  now.first = indexAt(start);
+  now.endIndex = indexAt(end);
+}
+
+double CurveView::timeAt(int x) const { return now.start + x * (now.end - now.start) / width; }
+
+int CurveView::xAt(double time) const {
+  const double span = now.end - now.start;
+  if (span <= 0.0) return 0;
+  const double x = (time - now.start) * width / span;
+  return static_cast<int>(std::clamp(std::floor(x + 0.5), -1.0e6, 1.0e6));
+}
+
+bool CurveView::tooNarrow(double start, double end) const {
+  if (recTime <= 0.0) return true;
+  return (end - start) * length / recTime < kMinRecords || end <= start;
+}
+
+CurveView::Zoom CurveView::zoomIn() {
+  if (depth() >= kMaxDepth) return Zoom::tooDeep;
+  const double end = (now.start + now.end) / 2.0;
+  if (tooNarrow(now.start, end)) return Zoom::tooNarrow;
+  stack.push_back(now);
+  const double step = now.tickStep / 2.0;
+  const int ticks = now.tickCount;
+  setTimes(now.start, end);
+  now.tickStep = step;
+  now.tickCount = ticks;
+  isZoomed = true;
+  return Zoom::done;
+}
+
+CurveView::Zoom CurveView::zoomInBetween(double t1, double t2) {
+  if (depth() >= kMaxDepth) return Zoom::tooDeep;
+  const double left = std::min(t1, t2);
+  const double right = std::max(t1, t2);
+  float unused = 0.0f;
+  float step = 1.0f;
+  // A cursor at the plot's left edge of the full view gives a start of 0,
+  // which the round-time rule leaves at 0.
+  const double start = left > 0.0 ? app::RoundTime(static_cast<float>(left), false, unused) : 0.0;
+  const double span = app::RoundTime(static_cast<float>(right - left), true, step);
+  if (tooNarrow(start, start + span)) return Zoom::tooNarrow;
+  stack.push_back(now);
+  setTimes(start, start + span);
+  now.tickStep = step;
+  now.tickCount = ticksFor(span, step);
+  isZoomed = true;
+  return Zoom::done;
+}
+
+void CurveView::zoomOut() {
+  if (stack.empty()) return;
+  if (stack.size() == 1) {
+    showFull();
+    return;
+  }
+  ViewSpan previous = stack.back();
+  stack.pop_back();
+  double shift = 0.0;
+  if (now.start < previous.start) {
+    shift = now.start - previous.start;
+  } else if (now.end > previous.end) {
+    shift = now.end - previous.end;
+  }
+  const double step = previous.tickStep;
+  const int ticks = previous.tickCount;
+  setTimes(previous.start + shift, previous.end + shift);
+  now.tickStep = step;
+  now.tickCount = ticks;
+}
+
+void CurveView::showFull() {
+  stack.clear();
+  isZoomed = false;
+  layOutFull();
+}
+
+bool CurveView::endReached() const { return now.end >= recTime - 1e-9 * std::max(recTime, 1.0); }
+
+void CurveView::move(Move how) {
+  if (!isZoomed) return;
+  const double w = now.end - now.start;
+  // The last page ends at the record time; a view wider than the recording
+  // starts at 0 instead of before it.
+  const double lastStart = std::max(recTime - w, 0.0);
+  double start = now.start;
+  switch (how) {
+    case Move::nextPage:
+      if (endReached()) return;
+      start = now.end + w >= recTime ? lastStart : now.end;
+      break;
+    case Move::nextTick:
+      if (endReached()) return;
+      start = now.end + now.tickStep >= recTime ? lastStart : now.start + now.tickStep;
+      break;
+    case Move::previousPage:
+      if (now.start <= 0.0) return;
+      start = now.start - w > kPagingSlack ? now.start - w : 0.0;
+      break;
+    case Move::previousTick:
+      start = now.start - now.tickStep > kPagingSlack ? now.start - now.tickStep : 0.0;
+      break;
+  }
+  const double step = now.tickStep;
+  const int ticks = now.tickCount;
+  setTimes(start, start + w);
+  now.tickStep = step;
+  now.tickCount = ticks;
+}
+
+}  // namespace orvex::ui

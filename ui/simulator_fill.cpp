@@ -1,0 +1,50 @@
+#include "ui/simulator_fill.h"
+
+#include "app/text_helpers.h"
+#include "compiler/compile_result.h"
+#include "engine/simulator_setup.h"
+
+namespace orvex::ui {
+
+namespace {
+
+// The cell a constant's code word names ("c" + three hex digits), or -1.
+int cellOf(const std::string& code) {
+  if (code.size() != 4 || code[0] != 'c') return -1;
+  const int cell = app::HexValue(std::string_view(code).substr(1, 3));
+  return cell >= 0 && cell < compiler::kMaxCells ? cell : -1;
+}
+
+}  // namespace
+
+SimulatorFill readSimulatorFill(app::ProjectLines& lines, const compiler::CompileResult& program) {
+  engine::SimulatorSetup setup = engine::readSimulatorSetup(lines, program);
+  SimulatorFill fill;
+  fill.signalNames = setup.signals;
+  fill.graphs = setup.graphs;
+  fill.period = setup.settings.period;
+  fill.thin = setup.settings.thin;
+  fill.recTime = setup.settings.recTime;
+  fill.periodFixed = setup.periodFixed;
+  for (const engine::ParameterRow& row : setup.parameters) {
+    FilledParameter parameter{row.name, 0, row.value, row.lower, row.upper};
+    for (const compiler::Symbol& symbol : program.symbols) {
+      if (symbol.kind == "CONST" && symbol.name == row.name && cellOf(symbol.code) >= 0) {
+        parameter.address = cellOf(symbol.code);
+        break;
+      }
+    }
+    fill.parameters.push_back(parameter);
+  }
+  for (const compiler::Symbol& symbol : program.symbols) {
+    if (symbol.kind != "DIGIT") continue;
+    const int cell = cellOf(symbol.code);
+    if (cell < 0) continue;
+    const float value = program.ConstTable[static_cast<std::size_t>(cell)];
+    if (symbol.name == "adRange" && value == 5.0f) fill.adRange = 5;
+    if (symbol.name == "adOS" && value >= 0.0f && value <= 6.0f) fill.adOffset = static_cast<int>(value);
+  }
+  return fill;
+}
+
+}  // namespace orvex::ui

@@ -1,0 +1,301 @@
+// TFormSim: the parameter rows, the parameter adjuster and the run edits.
+//
+// Each "CONST" symbol of the program gets a row: a value memo and a radio
+// button with its name. The project keeps one line per parameter, "@" +
+// name + "=" + value + "," + lower + "," + upper; the value is also written
+// into data memory Y (the Machine's ConstTable) at the parameter's address,
+// so a change reaches a running simulation at once. The slider covers the
+// selected parameter's range in 100 steps.
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+
+#include "engine/machine.h"
+#include "engine/number_text.h"
+#include "engine/simulation_run.h"
+#include "ui/tform_sim.h"
+
+namespace orvex::ui {
+
+namespace {
+
+constexpr int kRowPitch = 26;   // pixels from one parameter row to the next
+constexpr int kRowHeight = 22;
+constexpr int kRowTop = 4;
+constexpr double kSnapToZero = 0.001;  // of the range: a slider value this close to 0 is 0
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QString general4(double value) { return qs(engine::generalNumber(value, 4)); }
+
+struct LineParts {
+  std::string value;
+  std::string lower;
+  std::string upper;
+};
+
+// "2.5,0,10" -> value, lower, upper (the rest after the second comma).
+LineParts splitParameterLine(const std::string& text) {
+  LineParts parts;
+  const std::size_t first = text.find(',');
+  parts.value = text.substr(0, first);
+  if (first == std::string::npos) return parts;
+  const std::size_t second = text.find(',', first + 1);
+  parts.lower = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+  if (second != std::string::npos) parts.upper = text.substr(second + 1);
+  return parts;
+}
+
+}  // namespace
+
+// --- rows --------------------------------------------------------------------
+
+QLineEdit* TFormSim::parameterEdit(int row) const {
+  return row >= 0 && row < parameterCount() ? rows[static_cast<std::size_t>(row)].edit : nullptr;
+}
+
+QRadioButton* TFormSim::parameterRadio(int row) const {
+  return row >= 0 && row < parameterCount() ? rows[static_cast<std::size_t>(row)].radio : nullptr;
+}
+
+int TFormSim::parameterAddress(int row) const {
+  return row >= 0 && row < parameterCount() ? rows[static_cast<std::size_t>(row)].address : -1;
+}
+
+void TFormSim::clearParameterRows() {
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    rows[i].edit->deleteLater();
+    rows[i].radio->deleteLater();
+  }
+  rows.clear();
+  selected = -1;
+  Edit0->disconnect(this);
+  Radio0->disconnect(this);
+  Edit0->removeEventFilter(this);
+  Edit0->hide();
+  Radio0->hide();
+  Radio0->setAutoExclusive(false);
+  Radio0->setChecked(false);
+  Radio0->setAutoExclusive(true);
+  placeParameterRows();
+}
+
+void TFormSim::addParameterRow(const std::string& name, int address, const std::string& value) {
+  const int i = parameterCount();
+  QLineEdit* edit = Edit0;
+  QRadioButton* radio = Radio0;
+  if (i > 0) {
+    edit = new QLineEdit(PanelConV);
+    edit->setObjectName(QStringLiteral("Edit%1").arg(i));
+    radio = new QRadioButton(PanelConN);
+    radio->setObjectName(QStringLiteral("Radio%1").arg(i));
+  }
+  edit->setText(qs(value));
+  edit->setAlignment(Qt::AlignCenter);
+  edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+  edit->setToolTip(QStringLiteral("%1 の値（Enter で確定）").arg(qs(name)));
+  edit->installEventFilter(this);
+  radio->setText(qs(name));
+  radio->setToolTip(QStringLiteral("%1 をパラメータ調整器で調整します").arg(qs(name)));
+  radio->setChecked(false);
+  connect(edit, &QLineEdit::returnPressed, this, [this, i] { Edit0KeyDown(i); });
+  connect(edit, &QLineEdit::textEdited, this, [this, edit] { Edit0Change(edit); });
+  connect(radio, &QRadioButton::clicked, this, [this, i] { Radio0Click(i); });
+  edit->show();
+  radio->show();
+  rows.push_back({edit, radio, address & 0xFFF, name});
+  placeParameterRows();
+}
+
+void TFormSim::placeParameterRows() {
+  const int valueWidth = std::max(PanelConV->width() - 12, 20);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int y = kRowTop + static_cast<int>(i) * kRowPitch;
+    rows[i].edit->setGeometry(4, y, valueWidth, kRowHeight);
+    const int nameWidth = 9 * static_cast<int>(rows[i].radio->text().size()) + 16;
+    rows[i].radio->setGeometry(2, y, std::max(nameWidth, rows[i].radio->sizeHint().width()), kRowHeight);
+  }
+  const int height = kRowTop + static_cast<int>(rows.size()) * kRowPitch;
+  PanelConV->setMinimumHeight(height);
+  PanelConN->setMinimumHeight(height);
+}
+
+void TFormSim::setParameterControlsEnabled() {
+  const bool any = !rows.empty();
+  Edit0->setVisible(any);
+  Radio0->setVisible(any);
+  TrackBar->setEnabled(any);
+}
+
+// --- selecting and the slider -------------------------------------------------------
+
+void TFormSim::Radio0Click(int row) { selectParameter(row); }
+
+void TFormSim::selectParameter(int row) {
+  if (row < 0 || row >= parameterCount()) return;
+  selected = row;
+  const ParameterRowWidgets& r = rows[static_cast<std::size_t>(row)];
+  r.radio->setChecked(true);
+  app::SetLineValue(projectLines, "#conChk=", r.name);
+  LabelParamAdj->setText(QStringLiteral("パラメータ ") + qs(r.name) + QStringLiteral(" 調整器"));
+  const LineParts parts = splitParameterLine(app::GetLineValue(projectLines, "@" + r.name + "=", "0.0,0.0,1.0"));
+  EditMin->setText(qs(parts.lower));
+  EditMax->setText(qs(parts.upper));
+  positionSlider();
+}
+
+std::optional<double> TFormSim::readField(QLineEdit* edit, const QString& what) {
+  const std::optional<double> value = engine::fieldValue(edit->text().toStdString());
+  if (!value) dialogs().inform(what + QStringLiteral(" 「") + edit->text() + QStringLiteral("」 を数値として読むことができません"));
+  return value;
+}
+
+bool TFormSim::positionSlider() {
+  if (selected < 0) return false;
+  ParameterRowWidgets& r = rows[static_cast<std::size_t>(selected)];
+  std::optional<double> v = readField(r.edit, QStringLiteral("パラメータ ") + qs(r.name) + QStringLiteral(" の値"));
+  if (!v) return false;
+  std::optional<double> lo = readField(EditMin, QStringLiteral("下限値"));
+  if (!lo) return false;
+  std::optional<double> hi = readField(EditMax, QStringLiteral("上限値"));
+  if (!hi) return false;
+  if (!(*hi > *lo)) {
+    // No range to slide over: the row starts again from 0 on 0..1.
+    r.edit->setText(QStringLiteral("0.0"));
+    EditMin->setText(QStringLiteral("0.0"));
+    EditMax->setText(QStringLiteral("1.0"));
+    v = 0.0;
+    lo = 0.0;
+    hi = 1.0;
+    writeParameterLine(selected, r.edit->text(), EditMin->text(), EditMax->text());
+    storeParameter(selected, 0.0f);
+  }
+  const double position = std::trunc((*v - *lo) / ((*hi - *lo) / 100.0) + 0.5);
+  // Positioning shows where the value lies; it does not change the value.
+  sliderDrivesEdit = false;
+  TrackBar->setValue(static_cast<int>(std::clamp(position, 0.0, 100.0)));
+  sliderDrivesEdit = true;
+  return true;
+}
+
+void TFormSim::TrackBarChange(int position) {
+  if (!sliderDrivesEdit || selected < 0) return;
+  const std::optional<double> lo = engine::fieldValue(EditMin->text().toStdString());
+  const std::optional<double> hi = engine::fieldValue(EditMax->text().toStdString());
+  if (!lo || !hi || !(*hi > *lo)) return;
+  double value = *lo + position * (*hi - *lo) / 100.0;
+  if (std::fabs(value) / (*hi - *lo) < kSnapToZero) value = 0.0;
+  const QString text = general4(value);
+  storeParameter(selected, static_cast<float>(engine::fieldValue(text.toStdString()).value_or(value)));
+  ParameterRowWidgets& r = rows[static_cast<std::size_t>(selected)];
+  r.edit->setText(text);
+  writeParameterLine(selected, text, EditMin->text(), EditMax->text());
+  modified = true;
+  if (unitRunning) sendPending = true;
+}
+
+void TFormSim::storeParameter(int row, float value) {
+  machine().ConstTable[static_cast<std::size_t>(rows[static_cast<std::size_t>(row)].address) & 0xFFF] = value;
+}
+
+void TFormSim::writeParameterLine(int row, const QString& value, const QString& lower, const QString& upper) {
+  const std::string& name = rows[static_cast<std::size_t>(row)].name;
+  app::SetLineValue(projectLines, "@" + name + "=", (value + ',' + lower + ',' + upper).toStdString());
+}
+
+// --- Enter in the value memos and the bounds -----------------------------------------
+
+void TFormSim::Edit0KeyDown(int row) {
+  if (row < 0 || row >= parameterCount()) return;
+  if (selected != row) selectParameter(row);
+  ParameterRowWidgets& r = rows[static_cast<std::size_t>(row)];
+  const std::optional<double> typed = readField(r.edit, QStringLiteral("パラメータ ") + qs(r.name) + QStringLiteral(" の値"));
+  if (!typed) return;
+  std::optional<double> lo = readField(EditMin, QStringLiteral("下限値"));
+  if (!lo) return;
+  std::optional<double> hi = readField(EditMax, QStringLiteral("上限値"));
+  if (!hi) return;
+  // The row shows the value as it is kept, and that is the value used.
+  const QString text = general4(*typed);
+  const double value = engine::fieldValue(text.toStdString()).value_or(*typed);
+  if (value < *lo) {
+    lo = value;
+    EditMin->setText(general4(*lo));
+  }
+  if (value > *hi) {
+    hi = value;
+    EditMax->setText(general4(*hi));
+  }
+  r.edit->setText(text);
+  writeParameterLine(row, text, general4(*lo), general4(*hi));
+  storeParameter(row, static_cast<float>(value));
+  modified = true;
+  if (unitRunning) sendPending = true;
+  positionSlider();
+}
+
+void TFormSim::EditMinKeyDown() {
+  if (selected < 0) return;
+  if (!readField(EditMin, QStringLiteral("下限値")) || !readField(EditMax, QStringLiteral("上限値"))) return;
+  const ParameterRowWidgets& r = rows[static_cast<std::size_t>(selected)];
+  writeParameterLine(selected, r.edit->text(), EditMin->text().trimmed(), EditMax->text().trimmed());
+  logLine(QStringLiteral("mod= @") + qs(r.name) + '=' + r.edit->text() + ',' + EditMin->text().trimmed() + ',' +
+          EditMax->text().trimmed());
+  modified = true;
+  positionSlider();
+}
+
+void TFormSim::Edit0Change(QLineEdit* edit) {
+  QString text = edit->text();
+  if (text.contains('\n') || text.contains('\r')) {
+    int caret = edit->cursorPosition();
+    const int before = static_cast<int>(text.left(caret).count('\n') + text.left(caret).count('\r'));
+    text.remove('\n');
+    text.remove('\r');
+    edit->setText(text);
+    edit->setCursorPosition(caret - before);
+  }
+  modified = true;
+}
+
+// --- the run edits ---------------------------------------------------------------------
+
+void TFormSim::EditPeriodKeyPress(QLineEdit* edit) { commitRunEdit(edit); }
+
+bool TFormSim::commitRunEdit(QLineEdit* edit) {
+  const char* key = "#dtMsec=";
+  QString word = QStringLiteral("演算周期");
+  if (edit == EditThin) {
+    key = "#thin=";
+    word = QStringLiteral("記録頻度");
+  } else if (edit == EditRec) {
+    key = "#recTime=";
+    word = QStringLiteral("記録時間");
+  }
+  const std::string text = edit->text().trimmed().toStdString();
+  if (!engine::fieldValue(text)) {
+    dialogs().inform(word + QStringLiteral("を数値として読むことができません"));
+    return false;
+  }
+  if (app::GetLineValue(projectLines, key, "1") != text) {
+    app::SetLineValue(projectLines, key, text);
+    modified = true;
+  }
+  return true;
+}
+
+bool TFormSim::commitRunEdits() {
+  bool allRead = true;
+  for (QLineEdit* edit : {EditPeriod, EditThin, EditRec}) allRead = commitRunEdit(edit) && allRead;
+  return allRead;
+}
+
+QString TFormSim::periodText() const { return EditPeriod->text(); }
+QString TFormSim::thinText() const { return EditThin->text(); }
+QString TFormSim::recText() const { return EditRec->text(); }
+
+}  // namespace orvex::ui
