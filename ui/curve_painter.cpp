@@ -127,7 +127,8 @@ void CurvePainter::paintBounds(QPainter& painter, const StripBoxes& box, const A
   painter.setFont(style.scaleFont);
   painter.setPen(style.text);
   const int right = plot.left() - 3;
-  const QString upper = qs(engine::generalNumber(range.upper, 3));
+  // A bound rounded from the negative side may be -0; it reads as 0.
+  const QString upper = qs(engine::generalNumber(range.upper == 0.0 ? 0.0 : range.upper, 3));
   const QString lower = qs(engine::generalNumber(range.lower == 0.0 ? 0.0 : range.lower, 3));
   painter.drawText(right - metrics.horizontalAdvance(upper), plot.top() + metrics.ascent(), upper);
   painter.drawText(right - metrics.horizontalAdvance(lower), plot.bottom() - metrics.descent(), lower);

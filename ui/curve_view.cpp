@@ -129,7 +129,11 @@ void CurveView::showFull() {
   layOutFull();
 }
 
-bool CurveView::endReached() const { return now.end >= recTime - 1e-9 * std::max(recTime, 1.0); }
+// Times come from single-precision rounding: a view within a millionth of
+// the record time of its end has reached it.
+bool CurveView::reachesEnd(double time) const { return time >= recTime - 1e-6 * recTime; }
+
+bool CurveView::endReached() const { return reachesEnd(now.end); }
 
 void CurveView::move(Move how) {
   if (!isZoomed) return;
@@ -141,11 +145,11 @@ void CurveView::move(Move how) {
   switch (how) {
     case Move::nextPage:
       if (endReached()) return;
-      start = now.end + w >= recTime ? lastStart : now.end;
+      start = reachesEnd(now.end + w) ? lastStart : now.end;
       break;
     case Move::nextTick:
       if (endReached()) return;
-      start = now.end + now.tickStep >= recTime ? lastStart : now.start + now.tickStep;
+      start = reachesEnd(now.end + now.tickStep) ? lastStart : now.start + now.tickStep;
       break;
     case Move::previousPage:
       if (now.start <= 0.0) return;

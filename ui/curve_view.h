@@ -71,6 +71,7 @@ class CurveView {
  private:
   void layOutFull();
   bool endReached() const;  // the view ends at the record time (within rounding)
+  bool reachesEnd(double time) const;
   void setTimes(double start, double end);
   int indexAt(double time) const;
   int ticksFor(double span, double step) const;

@@ -369,7 +369,9 @@ void TFormCurve::PaintBox0MouseMove(QPoint at) {
 void TFormCurve::showReadout(double time) {
   const engine::RecordingDescription& recording = shown.recording;
   const double step = recording.timeStep;
-  const double index = step > 0.0 ? std::floor(time / step) : -1.0;
+  // The time step is single precision, a little off its decimal value: a
+  // pointer on a record's time must still read that record, not the one before.
+  const double index = step > 0.0 ? std::floor(time / step * (1.0 + 1e-6)) : -1.0;
   if (recording.buffer == nullptr || index < 0.0 || index >= recording.available) {
     setStatus(QString());
     return;
