@@ -151,7 +151,7 @@ void CurvePainter::paintCurve(QPainter& painter, const StripBoxes& box, const en
                               int column, const AxisRange& range, const ViewSpan& span) const {
   const int first = std::max(span.first, 0);
   const int64_t n = static_cast<int64_t>(span.endIndex) - first;  // records across the plot
-  const int last = std::min(span.endIndex, recording.available);  // one past the last drawn
+  const int last = std::min(span.endIndex, recording.available);  // one past the last record on show
   if (n <= 0 || last <= first || recording.buffer == nullptr) return;
   const int pw = box.plot.width();
   const int ph = box.plot.height();
@@ -170,9 +170,12 @@ void CurvePainter::paintCurve(QPainter& painter, const StripBoxes& box, const en
   };
 
   if (n < static_cast<int64_t>(kEnvelopeFrom) * pw) {
-    // Few records per column: through every record.
-    line.reserve(static_cast<int>(last - first));
-    for (int r = first; r < last; ++r) {
+    // Few records per column: through every record, and on to the first
+    // record past the view (where there is one) so that the curve reaches
+    // the plot's right edge instead of stopping a record short of it.
+    const int through = std::min(span.endIndex + 1, recording.available);
+    line.reserve(static_cast<int>(through - first));
+    for (int r = first; r < through; ++r) {
       const float v = valueAt(r);
       if (!std::isfinite(v)) {
         flush();

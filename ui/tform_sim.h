@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +130,17 @@ class TFormSim : public QWidget {
   QRadioButton* parameterRadio(int row) const;
   int parameterAddress(int row) const;
 
+  // --- for the unit run (the device link plugs in here) ----------------------
+  // Called when ToolBtnExec is pressed while no unit run is on; true when the
+  // download went out and the unit runs. Without it the button stays up.
+  std::function<bool()> startUnitRun;
+  // The window's running state: status, live value list, buttons.
+  void enterUnitRunState();
+  void leaveUnitRunState();
+  QListWidget* liveValueList() const { return LBoxMon; }
+  int analogueRange() const { return adRange; }    // "a" frame: 1 or 5
+  int analogueOffset() const { return adOffset; }  // 0..6
+
   // --- the simulation ---------------------------------------------------------
   bool simulating() const { return run != nullptr; }
   // Steps per slice between window events; tests make it small.
@@ -222,8 +234,6 @@ class TFormSim : public QWidget {
   void stopSimulation(bool showResult);
   void finishSimulation(bool showResult);
   void setSimulatingState(bool on);
-  void enterUnitRunState();
-  void leaveUnitRunState();
   void ToolBtnRecClick();
   void updateDeviceButtons();
 

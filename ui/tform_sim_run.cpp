@@ -71,9 +71,16 @@ std::string hex8(uint32_t value) {
 void TFormSim::ToolBtnExecClick() {
   const QString name = sender() ? sender()->objectName() : QStringLiteral("ToolBtnSim");
   if (name == "ToolBtnExec") {
-    // A second press while the unit runs only keeps the button down. The
-    // download itself belongs to the device link.
-    ToolBtnExec->setChecked(unitRunning);
+    // A second press while the unit runs only keeps the button down.
+    if (unitRunning) {
+      ToolBtnExec->setChecked(true);
+      return;
+    }
+    if (simulating() || !startUnitRun || !startUnitRun()) {
+      ToolBtnExec->setChecked(false);
+      return;
+    }
+    enterUnitRunState();
     return;
   }
   startSimulation();

@@ -1,0 +1,121 @@
+// A first session with the PID example, as a new user goes through it: open
+// the project, compile, simulate, look at the curves, place two cursors,
+// zoom, page and save the displayed data. With ORVEXS_SHOTS naming a folder,
+// each step leaves a picture of the screen there (run it under a virtual X
+// server with "-platform xcb" to see the real windows).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+#include "tests/app/desktop_fixture.h"
+
+namespace orvex::ui {
+namespace {
+
+class Walkthrough : public app::testing::Desktop {
+ protected:
+  void shot(const QString& name) {
+    const QString folder = qEnvironmentVariable("ORVEXS_SHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    QTest::qWait(150);
+    if (QGuiApplication::platformName() == "xcb") {
+      QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
+      return;
+    }
+    for (QWidget* window : {static_cast<QWidget*>(main.get()), static_cast<QWidget*>(sim.get()),
+                            static_cast<QWidget*>(curve.get())}) {
+      if (window->isVisible()) window->grab().save(folder + "/" + name + "_" + window->objectName() + ".png");
+    }
+  }
+
+  QString copyExample(const QString& name) {
+    const QDir source(QStringLiteral(ORVEX_SOURCE_DIR "/examples/") + name);
+    QDir(folder.path()).mkpath(name);
+    for (const QString& file : source.entryList(QDir::Files)) {
+      QFile::copy(source.filePath(file), folder.filePath(name + "/" + file));
+    }
+    return folder.filePath(name + "/" + name + ".wfp");
+  }
+
+  void clickPlot(int strip, int x) {
+    const QRect plot = curve->boxes()[static_cast<std::size_t>(strip)].plot;
+    QWidget* canvas = curve->findChild<QWidget*>("PaintBox0");
+    const QPoint at(plot.left() + x, plot.top() + plot.height() / 2);
+    QTest::mouseMove(canvas, at);
+    curve->PaintBox0MouseMove(at);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+  }
+
+  QString label(const char* name) { return curve->findChild<QLabel*>(name)->text(); }
+};
+
+TEST_F(Walkthrough, PidExampleFromOpeningToSavedCurves) {
+  const QString project = copyExample("pid_loop");
+  start(project);
+  main->move(0, 0);
+  main->resize(640, 560);
+  ASSERT_EQ(main->projectFileName(), project.toStdString());
+  shot("1_opened");
+
+  main->findChild<QToolButton*>("ToolBtnGen")->click();
+  ASSERT_TRUE(sim->isVisible());
+  sim->move(650, 0);
+  shot("2_compiled");
+
+  sim->findChild<QToolButton*>("ToolBtnSim")->click();
+  QElapsedTimer clock;
+  clock.start();
+  while (sim->simulating() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(sim->simulating());
+  ASSERT_TRUE(curve->isVisible());
+  curve->move(0, 330);
+  curve->resize(1000, 520);
+  QCoreApplication::processEvents();
+  curve->plotImage();
+  shot("3_simulated");
+
+  // Two cursors one second apart: 2 s and 3 s on the 8 s axis.
+  const int width = curve->boxes().front().plot.width();
+  const int x2 = static_cast<int>(std::lround(2.0 * width / 8.0));
+  const int x3 = static_cast<int>(std::lround(3.0 * width / 8.0));
+  clickPlot(0, x2);
+  clickPlot(0, x2);
+  clickPlot(0, x3);
+  clickPlot(0, x3);
+  ASSERT_TRUE(curve->cursors().bothPlaced());
+  EXPECT_TRUE(label("LabelTdiff").startsWith("dT="));
+  EXPECT_TRUE(label("LabelFreq").startsWith("f="));
+  EXPECT_NEAR(curve->cursors().b.time - curve->cursors().a.time, 1.0, 8.0 / width);
+  shot("4_cursors");
+
+  curve->findChild<QToolButton*>("ToolBtnExpand")->click();
+  EXPECT_TRUE(curve->view().zoomed());
+  EXPECT_NEAR(curve->view().span().start, 2.0, 0.1);
+  EXPECT_NEAR(curve->view().span().end - curve->view().span().start, 1.0, 0.1);
+  shot("5_zoomed");
+
+  curve->findChild<QToolButton*>("ToolBtnRight")->click();
+  EXPECT_NEAR(curve->view().span().start, 3.0, 0.1);
+  curve->findChild<QToolButton*>("ToolBtnMoveR")->click();
+  shot("6_paged");
+
+  const QString csv = folder.filePath("pid_view.csv");
+  dialogs.files = {csv};
+  curve->findChild<QToolButton*>("ToolBtnSave")->click();
+  const QByteArray saved = fileBytes(csv);
+  EXPECT_TRUE(saved.startsWith("time[s],(S)sp,(S)pv,(S)mv\r\n"));
+  EXPECT_GT(saved.count("\r\n"), 50);
+  EXPECT_EQ(sim->statusText(0), "表示データを保存しました");
+  shot("7_saved");
+}
+
+}  // namespace
+}  // namespace orvex::ui
