@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "app/file_names.h"
 #include "app/text_file.h"
@@ -26,6 +27,26 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
+// A device or a pipe (/dev/null, /dev/stdout, a FIFO) is no file to replace:
+// renaming over it would put a plain file where the device node was.
+Status writeInPlace(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return ioError(path, errno);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return ioError(path, error);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return ioError(path, errno);
+  return Status::ok();
+}
+
 }  // namespace
 
 Status writeFileReplacing(const std::string& path, std::string_view bytes) {
@@ -34,8 +55,18 @@ Status writeFileReplacing(const std::string& path, std::string_view bytes) {
   if (exists && S_ISDIR(existing.st_mode)) {
     return Status::error(StatusKind::IoError, path + " is a folder, not a file");
   }
-  const std::string folder = FolderPart(path);
-  std::string temporary = (folder.empty() ? std::string("./") : folder) + "." + FileNamePart(path) + ".XXXXXX";
+  if (exists && !S_ISREG(existing.st_mode)) return writeInPlace(path, bytes);
+
+  // Through a symbolic link the file it names is replaced and the link stays.
+  std::string target = path;
+  struct stat link {};
+  if (exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+    if (!ec) target = resolved.string();
+  }
+  const std::string folder = FolderPart(target);
+  std::string temporary = (folder.empty() ? std::string("./") : folder) + "." + FileNamePart(target) + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return ioError(path, errno);
 
@@ -60,7 +91,7 @@ Status writeFileReplacing(const std::string& path, std::string_view bytes) {
     ::unlink(temporary.c_str());
     return ioError(path, error);
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
     return ioError(path, error);

@@ -12,7 +12,9 @@
 namespace orvex::app {
 
 // Writes bytes to path through a temporary file in the same folder. An
-// existing file keeps its permission bits.
+// existing file keeps its permission bits; through a symbolic link the file
+// it names is replaced and the link stays. A device or a pipe (/dev/stdout, a
+// FIFO) has no file to replace and is written directly.
 Status writeFileReplacing(const std::string& path, std::string_view bytes);
 
 // Converts UTF-8 lines to CP932, each followed by CR LF, and writes them with

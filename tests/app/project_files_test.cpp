@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -96,6 +99,29 @@ TEST_F(ProjectFiles, ReplacingKeepsPermissionBits) {
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(bytesOf(file), "b");
+}
+
+TEST_F(ProjectFiles, ReplacingFollowsLinksAndLeavesPipesInPlace) {
+  // A link keeps pointing at its file, which gets the new bytes.
+  const std::string real = path("real.csv");
+  ASSERT_TRUE(writeFileReplacing(real, "old").isOk());
+  fs::create_symlink(real, path("link.csv"));
+  ASSERT_TRUE(writeFileReplacing(path("link.csv"), "new").isOk());
+  EXPECT_TRUE(fs::is_symlink(path("link.csv")));
+  EXPECT_EQ(bytesOf(real), "new");
+
+  // A FIFO (like /dev/null or /dev/stdout) is written, never replaced by a file.
+  const std::string fifo = path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // so the writer's open does not wait
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(writeFileReplacing(fifo, "through the pipe").isOk());
+  char got[64] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 16);
+  ::close(reader);
+  EXPECT_STREQ(got, "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(fileCount(), 3u);  // no temporary left behind
 }
 
 TEST_F(ProjectFiles, UnreadableFilesAreReportedNotGuessed) {
