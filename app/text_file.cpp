@@ -137,7 +137,13 @@ Result<std::string> readBytes(const std::string& path) {
   std::string bytes;
   char buffer[65536];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bytes.append(buffer, n);
+    if (bytes.size() > kMaxTextFileBytes) {
+      std::fclose(file);
+      return Status::error(StatusKind::IoError, path + " is larger than 16 MiB: not a text file this program reads");
+    }
+  }
   bool failed = std::ferror(file) != 0;
   int error = errno;
   std::fclose(file);

@@ -35,9 +35,14 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 // is "a" and "". Safe on CP932 bytes too: no trail byte is a CR or an LF.
 std::vector<std::string> splitLineEnds(std::string_view text);
 
+// Project files, pages and included sources are small: a file beyond this
+// (or an endless one such as /dev/zero named as a page) is refused rather
+// than read into memory.
+constexpr std::size_t kMaxTextFileBytes = std::size_t{16} << 20;
+
 // The lines of a CP932 file, as UTF-8. A missing file gives NotFound; a
-// folder or a read failure IoError; bytes that are not CP932 BadData, naming
-// the file and the 1-based line.
+// folder, a file above kMaxTextFileBytes or a read failure IoError; bytes
+// that are not CP932 BadData, naming the file and the 1-based line.
 Result<std::vector<std::string>> readTextLines(const std::string& path);
 
 // The whole file as one UTF-8 text, lines joined with "\n" (no final "\n").

@@ -178,6 +178,12 @@ TEST_F(TextFileTest, MissingFilesAndFoldersGiveAStatus) {
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.status().kind(), StatusKind::IoError);
 
+  // An endless file is refused after kMaxTextFileBytes, not read into memory.
+  Result<std::string> endless = readText("/dev/zero");
+  ASSERT_FALSE(endless);
+  EXPECT_EQ(endless.status().kind(), StatusKind::IoError);
+  EXPECT_NE(endless.status().message().find("/dev/zero is larger than 16 MiB"), std::string::npos);
+
   Status noFolder = writeTextLines(path("no/such/folder.txt"), {"x"});
   ASSERT_FALSE(noFolder);
   EXPECT_EQ(noFolder.kind(), StatusKind::IoError);
