@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kBadCall = "error q02：";
 constexpr const char* kReadError = " 読み出しエラー ＠";
 constexpr const char* kIirReadError = " 読み出しエラー  n=";
+constexpr const char* kLineTooLong = "（行が長すぎます）";
 constexpr const char* kFinOtherFile = "関数 Fin に異なるファイルを指定することはできません";
 constexpr const char* kFinTooMany = "使用できる関数 Fin の数は最大8個です";
 
@@ -61,7 +62,8 @@ class TableLoader {
 
  private:
   int readFailure(int lineNumber, std::string_view line) {
-    out.log(path + kReadError + std::to_string(lineNumber) + ":" + lineForMessage(line));
+    out.log(path + kReadError + std::to_string(lineNumber) + ":" +
+            (reader.lineTooLong() ? kLineTooLong : lineForMessage(line)));
     return -1;
   }
   int outOfTable() {
@@ -229,6 +231,7 @@ bool LineReader::open(const std::string& path) {
   buffer.resize(1 << 16);
   at = filled = 0;
   skipLf = false;
+  tooLong = false;
   return true;
 }
 
@@ -246,7 +249,7 @@ bool LineReader::fill() {
 
 bool LineReader::next(std::string& line) {
   line.clear();
-  if (file == nullptr) return false;
+  if (file == nullptr || tooLong) return false;
   bool inLine = false;
   for (;;) {
     if (at >= filled && !fill()) return inLine;
@@ -260,6 +263,11 @@ bool LineReader::next(std::string& line) {
     const std::size_t start = at;
     while (at < filled && buffer[at] != '\n' && buffer[at] != '\r') ++at;
     line.append(buffer.data() + start, at - start);
+    if (line.size() > kMaxLineBytes) {
+      tooLong = true;
+      line.clear();
+      return false;
+    }
     inLine = true;
     if (at < filled) {
       skipLf = buffer[at] == '\r';

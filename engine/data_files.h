@@ -67,8 +67,15 @@ class LineReader {
   void close();
   bool isOpen() const { return file != nullptr; }
 
-  // The next line without its end; false at the end of the file.
+  // Longest line taken: far beyond any data line, and it bounds what a file
+  // without line ends (a binary file, /dev/zero) can make the reader hold.
+  static constexpr std::size_t kMaxLineBytes = 65536;
+
+  // The next line without its end; false at the end of the file, and false
+  // for a line longer than kMaxLineBytes (lineTooLong() then tells it apart;
+  // the reader gives no further lines).
   bool next(std::string& line);
+  bool lineTooLong() const { return tooLong; }
 
  private:
   bool fill();
@@ -78,6 +85,7 @@ class LineReader {
   std::size_t at = 0;
   std::size_t filled = 0;
   bool skipLf = false;  // the last line ended with CR: an LF right after it belongs to it
+  bool tooLong = false;
 };
 
 // Loads every data file of the program into machine.ConstTable and

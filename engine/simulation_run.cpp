@@ -90,6 +90,12 @@ uint64_t stepsFor(float recTime, float p) {
   return n;
 }
 
+// A Fin line beyond what the reader takes; data line 0 is the header.
+std::string finLineTooLong(const std::string& path, int dataLine) {
+  return path + "の " + (dataLine == 0 ? std::string("見出し行") : std::to_string(dataLine) + "行目") +
+         "が長すぎます（" + std::to_string(LineReader::kMaxLineBytes) + "バイトまで）";
+}
+
 }  // namespace
 
 std::optional<double> fieldValue(std::string_view text) {
@@ -357,7 +363,7 @@ bool SimulationRun::openFinInput() {
     return false;
   }
   if (!finReader.next(finLine)) {
-    failRun("ファイルデータがありません");
+    failRun(finReader.lineTooLong() ? finLineTooLong(finPath, 0) : "ファイルデータがありません");
     return false;
   }
   return true;
@@ -365,8 +371,12 @@ bool SimulationRun::openFinInput() {
 
 bool SimulationRun::readFinRow() {
   if (!finReader.next(finLine)) {
-    failRun("ファイルデータが" + std::to_string(finLinesRead) + "行しかありません\n" +
-            "データの追加または記録時間の短縮を検討してください");
+    if (finReader.lineTooLong()) {
+      failRun(finLineTooLong(finPath, finLinesRead + 1));
+    } else {
+      failRun("ファイルデータが" + std::to_string(finLinesRead) + "行しかありません\n" +
+              "データの追加または記録時間の短縮を検討してください");
+    }
     return false;
   }
   ++finLinesRead;

@@ -72,6 +72,7 @@ TEST(LineReader, EveryLineEndAndTheLastLine) {
     const char* name;
     std::string bytes;
     std::vector<std::string> lines;
+    bool tooLong = false;  // reading stopped at a line beyond kMaxLineBytes
   };
   // A CR LF that straddles the reader's 64 KiB buffer still ends one line.
   const std::string longLine(65535, 'x');
@@ -83,6 +84,8 @@ TEST(LineReader, EveryLineEndAndTheLastLine) {
       {"empty lines", "\n\r\n\r", {"", "", ""}},
       {"empty file", "", {}},
       {"CR LF across the buffer", longLine + "\r\nz", {longLine, "z"}},
+      {"the longest line taken", std::string(65536, 'y') + "\nz", {std::string(65536, 'y'), "z"}},
+      {"a longer line ends the reading", "a\n" + std::string(65537, 'y') + "\nz", {"a"}, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -93,6 +96,7 @@ TEST(LineReader, EveryLineEndAndTheLastLine) {
     std::string line;
     while (reader.next(line)) lines.push_back(line);
     EXPECT_EQ(lines, row.lines);
+    EXPECT_EQ(reader.lineTooLong(), row.tooLong);
   }
   LineReader missing;
   EXPECT_FALSE(missing.open(scratch.file("none.txt")));
@@ -201,6 +205,8 @@ TEST(DataFiles, ContentThatDoesNotFitTheCall) {
       {"iir line of three numbers", "v001cFFF\"d.txt\"c040#3F00Cs002\\", "0.5,0,1\n", "d.txt 読み出しエラー  n=3"},
       {"iir section missing", "v001cFFF\"d.txt\"c040#3F00Cs002\\", "0.5,0,1,0,0\n", "d.txt 読み出しエラー  n=0"},
       {"mulMatV row too short", "v010v020cFFEcFFF\"d.txt\"c050#48015\\", "1,2,3\n4,5\n", "d.txt 読み出しエラー ＠1:4,5"},
+      {"fir line without an end", "v001cFFF\"d.txt\"c010#40005s002\\", "1\n" + std::string(70000, '2'),
+       "d.txt 読み出しエラー ＠1:（行が長すぎます）"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -224,6 +224,9 @@ TEST(SimulationRun, FinFileProblems) {
        false},
       {"a field missing", "t,v\n0,1\n1,2\n2\n3,4\n", "in.csvの 3行目 2番目の数を読めません\n2", true},
       {"a field that is no number", "t,v\n0,1\n1,x\n", "in.csvの 2行目 2番目の数を読めません\n1,x", true},
+      {"a header without a line end", std::string(70000, 'h'), "in.csvの 見出し行が長すぎます（65536バイトまで）", true},
+      {"a data line without an end", "t,v\n0,1\n" + std::string(70000, '7'),
+       "in.csvの 2行目が長すぎます（65536バイトまで）", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
