@@ -191,6 +191,7 @@ void TFormCurve::setRecording(const engine::RecordingDescription& recording, std
   shown.recording = recording;
   shown.recording.available = std::clamp(recording.available, 0, std::max(recording.recordLength, 0));
   shown.addresses = std::move(addresses);
+  if (!recording.title.empty()) setWindowTitle(qs(recording.title));
   if (!sameAxis) {
     // A different time axis: earlier views and cursor times mean nothing on it.
     timeAxis.reset(recording.recordTime, recording.recordLength);
