@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "app/text_file.h"
 #include "engine/cell.h"
@@ -313,8 +314,29 @@ bool fieldNumber(std::string_view line, int field, double& value) {
 }
 
 std::string lineForMessage(std::string_view line) {
-  Result<std::string> text = app::cp932ToUtf8(line);
-  return text ? *text : std::string(line);
+  const Result<std::string> text = app::cp932ToUtf8(line);
+  const std::string_view shown = text ? std::string_view(*text) : line;
+  std::string out;
+  std::size_t at = 0;
+  while (at < shown.size() && out.size() < kShownLineBytes) {
+    const auto c = static_cast<unsigned char>(shown[at]);
+    const std::size_t length = text && c >= 0x80 ? app::utf8SequenceLength(shown, at) : 0;
+    if (length > 0) {
+      out.append(shown.substr(at, length));
+      at += length;
+      continue;
+    }
+    if ((c >= 0x20 && c < 0x7F) || c == '\t') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+      out += escaped;
+    }
+    ++at;
+  }
+  if (at < shown.size()) out += "…";
+  return out;
 }
 
 int loadDataFiles(Machine& machine, std::string_view codeText, const std::string& folder, RunReporter& reporter,

@@ -111,8 +111,11 @@ bool fieldNumber(std::string_view line, int field, double& value);
 // when they are not all there.
 int hexField(std::string_view text, std::size_t pos, int count);
 
-// A data line for a message: CP932 converted to UTF-8, or the bytes as they
-// are when they are not CP932.
+// A data line for a message: CP932 converted to UTF-8. Bytes that are not
+// CP932, and control characters, show as \xNN, so a binary file cannot put
+// broken text or terminal controls into a message; the first
+// kShownLineBytes bytes are shown, then "…".
+constexpr std::size_t kShownLineBytes = 200;
 std::string lineForMessage(std::string_view line);
 
 }  // namespace orvex::engine

@@ -66,6 +66,32 @@ TEST(DataFileNumbers, FieldsAndNumbers) {
   }
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST(DataFileNumbers, LinesShownInMessages) {
+  struct Row {
+    const char* name;
+    std::string line;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"numbers", "1.5, 2", "1.5, 2"},
+      {"CP932 text", "\x83\x65\x83\x58\x83\x67,1", "テスト,1"},
+      {"bytes that are not CP932", "ab\x81", "ab\\x81"},
+      {"terminal controls", "\x1b[2J1\t2\x7f", "\\x1B[2J1\t2\\x7F"},
+      {"a long line", std::string(300, '9'), std::string(kShownLineBytes, '9') + "…"},
+      {"a long line of CP932 text, cut between characters", repeated("\x83\x65", 100), repeated("テ", 67) + "…"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(lineForMessage(row.line), row.shown);
+  }
+}
+
 TEST(LineReader, EveryLineEndAndTheLastLine) {
   ScratchFolder scratch;
   struct Row {
