@@ -211,6 +211,9 @@ TEST(CliSimulate, FailuresAndTheirExitStatus) {
       {"a compile error", "simulate " + quoted(kData + "syntax_error.txt"), 1, "*error_601 syntax_error.txt の3行目"},
       {"the input file ends early", "simulate " + quoted(kData + "fin_input.wfp"), 1,
        "ファイルデータが3行しかありません\nデータの追加または記録時間の短縮を検討してください\n"},
+      {"a data file short of a line: the log line says which, without --log",
+       "simulate " + quoted(kData + "short_table.txt"), 1,
+       "log: " + kData + "short_coef.txt 読み出しエラー ＠2:\nファイルデータアクセスにエラーが発生しました\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
