@@ -38,6 +38,10 @@ Result<ProjectSources> loadProjectSources(const std::string& path) {
   input.mainSheet = {FileNamePart(sourcePath), *mainText};
 
   for (const std::string& name : TakePageNames(*lines)) {
+    if (name.empty()) {  // a bare "$" names no file; the folder itself is no page
+      sources.notes.push_back("a page line \"$\" without a file name is left out");
+      continue;
+    }
     const bool shown = name == input.mainSheet.caption ||
                        std::any_of(input.pageSheets.begin(), input.pageSheets.end(),
                                    [&](const compiler::SourcePage& page) { return page.caption == name; });

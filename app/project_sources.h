@@ -20,7 +20,8 @@ struct ProjectSources {
 // A path ending in ".wfp" is a project: its main sheet is SourceNameOf(path)
 // and its pages are the files its "$" lines name, in the project's folder and
 // in line order. A page named twice, or named like the main sheet, is left
-// out with a note, as opening the project does. Any other path is a single
+// out with a note, as opening the project does; so is a "$" line without a
+// name. Any other path is a single
 // source: the main sheet, no pages. The folder of the path is where included
 // files are read from.
 // A project file, main source or page that cannot be read is a failure whose
