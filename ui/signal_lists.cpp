@@ -70,7 +70,9 @@ void SignalListBox::startDrag(Qt::DropActions) {
   auto* drag = new QDrag(this);
   drag->setMimeData(signalDragData({objectName(), row(item), item->text()}));
   // Whatever the target does, this list changes only through its window.
+  dragRunning = true;
   drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  dragRunning = false;
 }
 
 void SignalListBox::dragEnterEvent(QDragEnterEvent* event) { offer(event, handlers); }

@@ -42,6 +42,9 @@ class SignalListBox : public QListWidget {
   DropHandlers handlers;                   // none: the list takes no drops
   std::function<void(bool down)> ctrlKey;  // Ctrl pressed or released in the list
 
+  // A drag that started here is still running: the list must stay.
+  bool dragging() const { return dragRunning; }
+
  protected:
   void startDrag(Qt::DropActions actions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -49,6 +52,9 @@ class SignalListBox : public QListWidget {
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  bool dragRunning = false;
 };
 
 class DropPanel : public QWidget {

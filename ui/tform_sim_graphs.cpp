@@ -175,6 +175,13 @@ void TFormSim::ScrollVarClick() {
   for (SignalListBox* list : scheduled) {
     const int k = indexOfGraph(list);
     if (k < 0 || list->count() >= 2 || graphs.size() <= 1) continue;
+    // Deleting graph 0 takes graph 1's list away instead.
+    const SignalListBox* goes = k == 0 ? graphs[1] : list;
+    if (list->dragging() || goes->dragging()) {
+      // A new drag from this list is under way: try again after it.
+      scheduleDeletion(list);
+      continue;
+    }
     removeGraph(k);
     deleted = true;
   }
