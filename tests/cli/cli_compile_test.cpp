@@ -1,47 +1,20 @@
 // orvexs-cli run end to end, as a user runs it, over small CP932 sources
 // with CR LF line ends in tests/data/cli.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "cli_runner.h"
+
 namespace {
+
+using orvex::cli::test::CliRun;
+using orvex::cli::test::quoted;
+using orvex::cli::test::runCli;
 
 const std::string kData = std::string(ORVEX_TEST_DATA) + "/cli/";
 const std::string kAbort = "/*個の*/エラーを検出しました。処理を中断します。\n";
-
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-CliRun runCli(const std::string& args) {
-  const std::string errPath = (std::filesystem::temp_directory_path() /
-                               ("orvex_cli_err_" + std::to_string(::getpid()) + ".txt"))
-                                  .string();
-  const std::string command = quoted(ORVEX_CLI_PATH) + " " + args + " 2>" + quoted(errPath);
-  CliRun run;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errPath, std::ios::binary);
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
-  std::filesystem::remove(errPath);
-  return run;
-}
 
 struct Row {
   const char* name;

@@ -1,44 +1,19 @@
 // orvexs-cli compile --emit code|words|symbols|trace and --revision, run as a
 // user runs them over small sources in tests/data/cli.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "cli_runner.h"
 
 namespace {
 
+using orvex::cli::test::CliRun;
+using orvex::cli::test::runCli;
+
 const std::string kData = std::string(ORVEX_TEST_DATA) + "/cli/";
 
-struct CliResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-CliResult cli(const std::string& args) {
-  const std::string errPath =
-      (std::filesystem::temp_directory_path() / ("orvex_emit_err_" + std::to_string(::getpid()) + ".txt")).string();
-  const std::string command = "'" + std::string(ORVEX_CLI_PATH) + "' " + args + " 2>'" + errPath + "'";
-  CliResult run;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errPath, std::ios::binary);
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
-  std::filesystem::remove(errPath);
-  return run;
-}
-
-std::string source(const char* name) { return "compile '" + kData + name + "'"; }
+std::string source(const char* name) { return "compile " + orvex::cli::test::quoted(kData + name); }
 
 TEST(CliEmit, Listings) {
   struct Row {
@@ -58,7 +33,7 @@ TEST(CliEmit, Listings) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const CliResult run = cli(row.args);
+    const CliRun run = runCli(row.args);
     EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
     if (std::string(row.name) == "symbols") {
       EXPECT_NE(run.out.find("  0 FUNC  #00   +\n"), std::string::npos);
@@ -72,7 +47,7 @@ TEST(CliEmit, Listings) {
 }
 
 TEST(CliEmit, TraceHoldsTheCodeAndItsWordListing) {
-  const CliResult run = cli(source("emit_branch.txt") + " --emit trace");
+  const CliRun run = runCli(source("emit_branch.txt") + " --emit trace");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("v001@003cFFFs002%002cFFEs002\\\n0000   v001a @003\n0002   cFFF1 s002y %002 cFFE2 s002y\n"),
             std::string::npos)
@@ -81,7 +56,7 @@ TEST(CliEmit, TraceHoldsTheCodeAndItsWordListing) {
 }
 
 TEST(CliEmit, OldUnitNoticeAndOverLimitGoToStderr) {
-  const CliResult old = cli(source("emit_array.txt") + " --revision 10");
+  const CliRun old = runCli(source("emit_array.txt") + " --revision 10");
   EXPECT_EQ(old.exitCode, 1);
   EXPECT_NE(old.out.find("*error_806 emit_array.txt の2行目:  \"proc\"  接続されている機種は配列処理に対応していません。"),
             std::string::npos)
@@ -91,7 +66,7 @@ TEST(CliEmit, OldUnitNoticeAndOverLimitGoToStderr) {
             std::string::npos)
       << old.err;
 
-  const CliResult over = cli(source("emit_over.txt"));
+  const CliRun over = runCli(source("emit_over.txt"));
   EXPECT_EQ(over.exitCode, 1);
   EXPECT_NE(over.out.find("内部変数　 =4097/4096 ( 100.0 % )\n"), std::string::npos) << over.out;
   EXPECT_NE(over.out.find("◆リソースの消費が制限を越えたので、中断します\n"),

@@ -2,52 +2,26 @@
 // the CSV it writes, the project's settings and their overrides, and the
 // exit status of every kind of failure.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli_runner.h"
+
 namespace {
+
+using orvex::cli::test::CliRun;
+using orvex::cli::test::quoted;
+using orvex::cli::test::runCli;
+using orvex::cli::test::tempPath;
 
 const std::string kData = std::string(ORVEX_TEST_DATA) + "/cli/simulate/";
 const std::string kExamples = std::string(ORVEX_SOURCE_DIR) + "/examples/";
-
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-std::string tempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("orvex_sim_" + std::to_string(::getpid()) + "_" + name)).string();
-}
-
-CliRun runCli(const std::string& args) {
-  const std::string errPath = tempPath("err.txt");
-  const std::string command = quoted(ORVEX_CLI_PATH) + " " + args + " 2>" + quoted(errPath);
-  CliRun run;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errPath, std::ios::binary);
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
-  std::filesystem::remove(errPath);
-  return run;
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
