@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/project_sources.h"
+#include "cli/command_line.h"
 #include "cli/simulate_command.h"
-#include "app/text_helpers.h"
 #include "compiler/compiler.h"
 #include "compiler/listing.h"
 #include "device/device_info.h"
@@ -57,41 +57,22 @@ std::optional<Emit> emitKind(std::string_view name) {
 
 // Parses the arguments after "compile". On a problem, the exit code to return.
 std::optional<int> parseCompileArgs(int argc, char* argv[], Options& options) {
-  for (int i = 2; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::string_view value;
-    bool hasValue = false;
-    std::string_view name = arg;
-    if (arg.rfind("--", 0) == 0) {
-      if (std::size_t eq = arg.find('='); eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-        hasValue = true;
-      } else if (arg == "--emit" || arg == "--revision") {
-        if (i + 1 >= argc) return usageError(std::string(arg) + " needs a value");
-        value = argv[++i];
-        hasValue = true;
-      }
-    }
-    if (name == "--emit" && hasValue) {
+  static constexpr std::string_view kValued[] = {"--emit", "--revision"};
+  orvex::cli::CommandLine line;
+  if (std::optional<std::string> problem = orvex::cli::splitCommandLine(argc, argv, "compile", kValued, {}, line)) {
+    return usageError(*problem);
+  }
+  options.input = line.input;
+  for (const auto& [name, value] : line.options) {
+    if (name == "--emit") {
       std::optional<Emit> kind = emitKind(value);
       if (!kind) return usageError("unknown listing '" + std::string(value) + "' for --emit");
       options.emit = *kind;
-    } else if (name == "--revision" && hasValue) {
-      int32_t revision = orvex::app::DecimalValue(value);
-      if (value.empty() || revision < 0 || revision > 9999) {
-        return usageError("--revision needs a whole number from 0 to 9999, not '" + std::string(value) + "'");
-      }
-      options.revision = revision;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usageError("unknown option '" + std::string(arg) + "'");
-    } else if (options.input.empty()) {
-      options.input = std::string(arg);
-    } else {
-      return usageError("only one INPUT may be given");
+    } else if (name == "--revision") {
+      options.revision = orvex::cli::revisionValue(value);
+      if (!options.revision) return usageError(orvex::cli::revisionProblem(value));
     }
   }
-  if (options.input.empty()) return usageError("compile needs an INPUT");
   return std::nullopt;
 }
 
@@ -157,10 +138,16 @@ int compileCommand(int argc, char* argv[]) {
   return result.errorCount > 0 || !result.succeeded ? 1 : 0;
 }
 
+// A problem before any command was chosen: the usage of both commands.
+int commandError(const std::string& message) {
+  std::fprintf(stderr, "orvexs-cli: %s\n%s%s", message.c_str(), kUsage, orvex::cli::kSimulateUsage);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 2) return usageError("no command given");
+  if (argc < 2) return commandError("no command given");
   std::string_view command = argv[1];
   if (command == "--help" || command == "-h") {
     std::fputs(kUsage, stdout);
@@ -169,5 +156,5 @@ int main(int argc, char* argv[]) {
   }
   if (command == "compile") return compileCommand(argc, argv);
   if (command == "simulate") return orvex::cli::simulateCommand(argc, argv);
-  return usageError("unknown command '" + std::string(command) + "'");
+  return commandError("unknown command '" + std::string(command) + "'");
 }

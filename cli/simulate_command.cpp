@@ -9,7 +9,7 @@
 
 #include "app/project_model.h"
 #include "app/project_sources.h"
-#include "app/text_helpers.h"
+#include "cli/command_line.h"
 #include "compiler/compiler.h"
 #include "device/device_info.h"
 #include "engine/machine.h"
@@ -86,62 +86,43 @@ std::vector<std::string> splitNames(std::string_view text) {
 std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
   static constexpr std::string_view kValued[] = {"--period", "--thin", "--time", "--set",
                                                  "--record", "--csv", "--revision", "--png", "--png-size"};
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    std::string_view name = arg;
-    std::string_view value;
-    bool hasValue = false;
-    if (arg.rfind("--", 0) == 0) {
-      if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-        hasValue = true;
-      } else if (std::find(std::begin(kValued), std::end(kValued), arg) != std::end(kValued)) {
-        if (i + 1 >= argc) return usageError(std::string(arg) + " needs a value");
-        value = argv[++i];
-        hasValue = true;
-      }
-    }
-    if (hasValue && name == "--period") {
+  static constexpr std::string_view kFlags[] = {"--log"};
+  CommandLine line;
+  if (std::optional<std::string> problem = splitCommandLine(argc, argv, "simulate", kValued, kFlags, line)) {
+    return usageError(*problem);
+  }
+  options.input = line.input;
+  for (const auto& [name, value] : line.options) {
+    if (name == "--period") {
       options.period = std::string(value);
-    } else if (hasValue && name == "--thin") {
+    } else if (name == "--thin") {
       options.thin = std::string(value);
-    } else if (hasValue && name == "--time") {
+    } else if (name == "--time") {
       options.recTime = std::string(value);
-    } else if (hasValue && name == "--set") {
+    } else if (name == "--set") {
       const std::size_t eq = value.find('=');
       if (eq == std::string_view::npos || eq == 0) return usageError("--set needs NAME=VALUE, not '" + std::string(value) + "'");
       options.sets.emplace_back(std::string(value.substr(0, eq)), std::string(value.substr(eq + 1)));
-    } else if (hasValue && name == "--record") {
+    } else if (name == "--record") {
       options.record = splitNames(value);
       if (options.record->empty()) return usageError("--record needs at least one signal name");
-    } else if (hasValue && name == "--csv") {
+    } else if (name == "--csv") {
       if (value.empty()) return usageError("--csv needs a file name or '-'");
       options.csv = std::string(value);
-    } else if (hasValue && name == "--revision") {
-      const int32_t revision = app::DecimalValue(value);
-      if (value.empty() || revision < 0 || revision > 9999) {
-        return usageError("--revision needs a whole number from 0 to 9999, not '" + std::string(value) + "'");
-      }
-      options.revision = revision;
-    } else if (hasValue && name == "--png") {
+    } else if (name == "--revision") {
+      options.revision = revisionValue(value);
+      if (!options.revision) return usageError(revisionProblem(value));
+    } else if (name == "--png") {
       if (value.empty()) return usageError("--png needs a file name");
       options.png = std::string(value);
-    } else if (hasValue && name == "--png-size") {
+    } else if (name == "--png-size") {
       if (!ui::parsePictureSize(std::string(value), options.pngWidth, options.pngHeight)) {
         return usageError("--png-size needs WIDTHxHEIGHT from 100 to 8000 pixels, not '" + std::string(value) + "'");
       }
-    } else if (arg == "--log") {
+    } else if (name == "--log") {
       options.log = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usageError("unknown option '" + std::string(arg) + "'");
-    } else if (options.input.empty()) {
-      options.input = std::string(arg);
-    } else {
-      return usageError("only one INPUT may be given");
     }
   }
-  if (options.input.empty()) return usageError("simulate needs an INPUT");
   for (const auto& [label, text] : {std::pair{"--period", options.period}, std::pair{"--thin", options.thin},
                                     std::pair{"--time", options.recTime}}) {
     if (text && !engine::fieldValue(*text)) return usageError(std::string(label) + " needs a number, not '" + *text + "'");
