@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/text_helpers.h"
 
@@ -39,6 +40,15 @@ std::optional<std::string> splitCommandLine(int argc, char* argv[], std::string_
     line.input = std::string(arg);
   }
   if (line.input.empty()) return std::string(command) + " needs an INPUT";
+  return std::nullopt;
+}
+
+std::optional<std::string> outputPathProblem(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return path + " is a folder, not a file";
+  const fs::path folder = fs::path(path).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec)) return "the folder " + folder.string() + " is not there";
   return std::nullopt;
 }
 

@@ -29,6 +29,11 @@ std::optional<std::string> splitCommandLine(int argc, char* argv[], std::string_
                                             std::span<const std::string_view> valued,
                                             std::span<const std::string_view> flags, CommandLine& line);
 
+// Why an output file cannot be written at path, found before a run rather
+// than after it: the path is a folder, or its folder is not there. Nothing
+// when it may be written (the write still reports its own failures).
+std::optional<std::string> outputPathProblem(const std::string& path);
+
 // The value of --revision: a whole number from 0 to 9999.
 std::optional<int> revisionValue(std::string_view text);
 std::string revisionProblem(std::string_view text);

@@ -197,6 +197,11 @@ std::optional<int> applyOverrides(const Options& options, engine::SimulatorSetup
 int simulateCommand(int argc, char* argv[]) {
   Options options;
   if (std::optional<int> problem = parseArgs(argc, argv, options)) return *problem;
+  if (options.csv && *options.csv != "-") {
+    if (std::optional<std::string> problem = outputPathProblem(*options.csv)) {
+      return fileError("出力ファイルは使用中です: " + *options.csv + " (" + *problem + ")");
+    }
+  }
 
   Result<app::ProjectSources> sources = app::loadProjectSources(options.input);
   if (!sources) return fileError(sources.status().message());

@@ -74,7 +74,7 @@ TEST(CliCompile, MessagesAndExitCodes) {
       {"two inputs", "compile a.txt b.txt", 2, "", "only one INPUT"},
       {"no command", "", 2, "", "usage:"},
       {"no command: the usage of both commands", "", 2, "", "usage: orvexs-cli simulate INPUT"},
-      {"a flag given a value", "compile x.txt --emit=code --log", 2, "", "unknown option '--log'"},
+      {"an option of the other command", "compile x.txt --emit=code --log", 2, "", "unknown option '--log'"},
       {"an unknown command", "run x.wfp", 2, "", "unknown command 'run'"},
       {"an unknown option", "compile x.txt --fast", 2, "", "unknown option '--fast'"},
       {"an unknown listing", "compile x.txt --emit bytes", 2, "", "unknown listing 'bytes'"},
