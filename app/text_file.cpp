@@ -170,6 +170,19 @@ std::vector<std::string> splitLineEnds(std::string_view text) {
   return lines;
 }
 
+// Whether bytes are UTF-8 with at least one character beyond ASCII: a file
+// saved by an editor set to UTF-8, the commonest reason a source fails here.
+bool looksLikeUtf8(std::string_view bytes) {
+  bool beyondAscii = false;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = utf8SequenceLength(bytes, at);
+    if (length == 0) return false;
+    beyondAscii = beyondAscii || length > 1;
+    at += length;
+  }
+  return beyondAscii;
+}
+
 Result<std::vector<std::string>> readTextLines(const std::string& path) {
   Result<std::string> bytes = readBytes(path);
   if (!bytes) return bytes.status();
@@ -177,7 +190,11 @@ Result<std::vector<std::string>> readTextLines(const std::string& path) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::size_t failedAt = 0;
     Result<std::string> utf8 = convert(lines[i], true, failedAt);
-    if (!utf8) return lineFailure(path, i, utf8.status());
+    if (!utf8) {
+      const Status failure = lineFailure(path, i, utf8.status());
+      if (!looksLikeUtf8(*bytes)) return failure;
+      return Status::error(failure.kind(), failure.message() + " (the file looks like UTF-8: save it as Shift-JIS)");
+    }
     lines[i] = std::move(*utf8);
   }
   return lines;

@@ -130,6 +130,8 @@ TEST_F(TextFileTest, BytesThatAreNotCp932NameTheFileAndLine) {
       {"lone_lead.txt", "\x83\x5c\n\x81", "line 2", "incomplete"},
       {"lead_before_break.txt", "a\x81\r\nb\r\n", "line 1", "incomplete"},
       {"bad_single.txt", "\xa0", "line 1", "0xA0"},
+      {"utf8.txt", "// 制御の実験です\r\nvar y;\r\n", "line 1", "looks like UTF-8: save it as Shift-JIS"},
+      {"utf8_bom.txt", "\xef\xbb\xbfvar y;\r\n", "line 1", "looks like UTF-8"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
