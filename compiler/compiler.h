@@ -12,7 +12,12 @@
 //   9  classify the tokens, register the built-in operations
 //  10  exactly one main procedure, on the main sheet
 //  11  any error so far: the abort line, end
-//  12  user procedures (to come), then code generation and the report
+//  12  expand user procedures: "ユーザ関数の処理でエラーが発生しました" on failure
+//  13  generate code from token 0
+//  14-15  initial values to the trace; any error: the summary line, end
+//  16  convert to CodeWords (a result below 2 is a failure)
+//  17  the code-word listing to the trace
+//  18-19  the resource report; over a limit: stop, else "◆実行コードを生成しました"
 //
 // What belongs to the desktop program is the caller's, before the compile:
 // asking whether to stop a running simulation (and stopping it), disabling
