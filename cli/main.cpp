@@ -7,7 +7,9 @@
 // and the message lines to stderr. Exit status: 0 when the compile
 // succeeded, 1 with compile errors or a program that may not run, 2 for a
 // usage or file problem.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -144,9 +146,7 @@ int commandError(const std::string& message) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+int runCommand(int argc, char* argv[]) {
   if (argc < 2) return commandError("no command given");
   std::string_view command = argv[1];
   if (command == "--help" || command == "-h") {
@@ -157,4 +157,16 @@ int main(int argc, char* argv[]) {
   if (command == "compile") return compileCommand(argc, argv);
   if (command == "simulate") return orvex::cli::simulateCommand(argc, argv);
   return commandError("unknown command '" + std::string(command) + "'");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const int status = runCommand(argc, argv);
+  // A listing or CSV that did not reach stdout (a full disk) is no success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "orvexs-cli: cannot write to the standard output: %s\n", std::strerror(errno));
+    return status == 0 ? 2 : status;
+  }
+  return status;
 }

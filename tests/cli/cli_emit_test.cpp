@@ -30,6 +30,7 @@ TEST(CliEmit, Listings) {
       {"symbols", source("emit_branch.txt") + " --emit=symbols", 0, ""},
       {"no code after an error", source("emit_array.txt") + " --emit code --revision 10", 1, ""},
       {"no words over a limit", source("emit_over.txt") + " --emit words", 1, ""},
+      {"a listing that cannot be written is a failure", source("emit_branch.txt") + " --emit words >/dev/full", 2, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

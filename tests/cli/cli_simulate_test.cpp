@@ -185,6 +185,8 @@ TEST(CliSimulate, FailuresAndTheirExitStatus) {
       {"a CSV into a missing folder is refused before the run", "simulate " + counter + " --time 1e6 --csv /nonexistent/x.csv",
        2, "出力ファイルは使用中です: /nonexistent/x.csv (the folder /nonexistent is not there)"},
       {"a CSV onto a folder", "simulate " + counter + " --csv " + quoted(kData), 2, "is a folder, not a file"},
+      {"a CSV on stdout that cannot be written", "simulate " + counter + " --time 0.01 --csv - >/dev/full", 2,
+       "cannot write to the standard output: No space left on device"},
       {"a compile error", "simulate " + quoted(kData + "syntax_error.txt"), 1, "*error_601 syntax_error.txt の3行目"},
       {"the input file ends early", "simulate " + quoted(kData + "fin_input.wfp"), 1,
        "ファイルデータが3行しかありません\nデータの追加または記録時間の短縮を検討してください\n"},
