@@ -168,9 +168,9 @@ std::optional<int> applyOverrides(const Options& options, engine::SimulatorSetup
   }
   if (options.record) {
     for (const std::string& name : *options.record) {
-      if (std::find(setup.signals.begin(), setup.signals.end(), name) == setup.signals.end()) {
+      if (std::find(setup.signalNames.begin(), setup.signalNames.end(), name) == setup.signalNames.end()) {
         std::string known;
-        for (const std::string& s : setup.signals) known += (known.empty() ? "" : ", ") + s;
+        for (const std::string& s : setup.signalNames) known += (known.empty() ? "" : ", ") + s;
         return usageError("the program has no signal '" + name + "' to record (signals: " + known + ")");
       }
     }
@@ -225,7 +225,7 @@ int simulateCommand(int argc, char* argv[]) {
   }
 
   engine::SimulatorSetup setup = engine::readSimulatorSetup(lines, program);
-  if (setup.signals.empty()) return fileError("the program has no signal to record");
+  if (setup.signalNames.empty()) return fileError("the program has no signal to record");
   if (std::optional<int> problem = applyOverrides(options, setup)) return *problem;
   std::vector<std::string> badValues;
   std::vector<engine::ParameterValue> parameters = engine::parameterValues(setup.parameters, badValues);

@@ -36,8 +36,8 @@ SimulatorSetup readSimulatorSetup(app::ProjectLines& lines, const compiler::Comp
 
   for (const compiler::Symbol& symbol : program.symbols) {
     if (symbol.kind == "VAR" && symbol.scope == 0 && symbol.name.find("~user") == std::string::npos &&
-        symbol.code.size() == 4 && symbol.code[0] == 'v' && !contains(setup.signals, symbol.name)) {
-      setup.signals.push_back(symbol.name);
+        symbol.code.size() == 4 && symbol.code[0] == 'v' && !contains(setup.signalNames, symbol.name)) {
+      setup.signalNames.push_back(symbol.name);
     } else if (symbol.kind == "CONST") {
       const std::string value = app::GetLineValue(lines, "@" + symbol.name + "=", "0.0,0.0,1.0");
       setup.parameters.push_back(parameterRow(symbol.name, value));
@@ -70,17 +70,17 @@ SimulatorSetup readSimulatorSetup(app::ProjectLines& lines, const compiler::Comp
     app::CommaSplit(std::string_view(line).substr(3), names);
     std::vector<std::string> graph;
     for (const std::string& name : names) {
-      if (!contains(setup.signals, name) || contains(graph, name)) continue;
+      if (!contains(setup.signalNames, name) || contains(graph, name)) continue;
       graph.push_back(name);
       checked.push_back(name);
     }
     if (!graph.empty()) setup.graphs.push_back(std::move(graph));
   }
-  if (setup.graphs.empty() && !setup.signals.empty()) {
-    setup.graphs.push_back({setup.signals.front()});
-    checked.push_back(setup.signals.front());
+  if (setup.graphs.empty() && !setup.signalNames.empty()) {
+    setup.graphs.push_back({setup.signalNames.front()});
+    checked.push_back(setup.signalNames.front());
   }
-  for (const std::string& signal : setup.signals) {
+  for (const std::string& signal : setup.signalNames) {
     if (contains(checked, signal)) setup.recorded.push_back(signal);
   }
   return setup;

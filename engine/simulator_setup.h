@@ -22,20 +22,16 @@ struct ParameterRow {
   std::string upper = "1.0";  // EditMax
 };
 
-// Qt defines "signals" as a macro; this header may follow a Qt header.
-#pragma push_macro("signals")
-#undef signals
-
+// No member is named "signals" or "slots": Qt defines those words as macros,
+// and this header is read after Qt's in the windows.
 struct SimulatorSetup {
-  std::vector<std::string> signals;              // LBoxVars, in symbol order
+  std::vector<std::string> signalNames;          // LBoxVars, in symbol order
   std::vector<ParameterRow> parameters;          // one per "CONST" symbol, in symbol order
   std::vector<std::vector<std::string>> graphs;  // graph lists from the "&" lines
   std::vector<std::string> recorded;             // checked signals, in LBoxVars order
   RunSettings settings;                          // "#dtMsec=", "#thin=", "#recTime="
   bool periodFixed = false;                      // the program sets dtMsec itself
 };
-
-#pragma pop_macro("signals")
 
 // Reads the key lines as the window does when it is shown: a missing key or
 // parameter line is appended with its default, so lines may grow.

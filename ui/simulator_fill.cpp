@@ -20,7 +20,7 @@ int cellOf(const std::string& code) {
 SimulatorFill readSimulatorFill(app::ProjectLines& lines, const compiler::CompileResult& program) {
   engine::SimulatorSetup setup = engine::readSimulatorSetup(lines, program);
   SimulatorFill fill;
-  fill.signalNames = setup.signals;
+  fill.signalNames = setup.signalNames;
   fill.graphs = setup.graphs;
   fill.period = setup.settings.period;
   fill.thin = setup.settings.thin;

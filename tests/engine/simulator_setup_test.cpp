@@ -24,7 +24,7 @@ TEST(SimulatorSetup, SignalsParametersGraphsAndSettings) {
   const SimulatorSetup setup = readSimulatorSetup(lines, program);
 
   // Local names of user functions and their temporaries are not signals.
-  EXPECT_EQ(setup.signals, (Names{"a", "b", "c"}));
+  EXPECT_EQ(setup.signalNames, (Names{"a", "b", "c"}));
   ASSERT_EQ(setup.parameters.size(), 2u);
   EXPECT_EQ(setup.parameters[0].name, "k1");
   EXPECT_EQ(setup.parameters[0].value, "2.5");
