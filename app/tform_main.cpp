@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -29,6 +30,7 @@
 #include "app/site.h"
 #include "app/tform_ver.h"
 #include "app/tool_icons.h"
+#include "app/window_placement.h"
 #include "compiler/compile_result.h"
 #include "device/tform_cmd.h"
 #include "device/tform_mon.h"
@@ -420,6 +422,7 @@ void TFormMain::FormShow() {
 
   mainUndo = std::make_unique<EditorWithHistory>(MemoSrc);
 
+  placeCompanionWindows();
   if (!startupProject.isEmpty()) lastOpened = startupProject.toStdString();
   OpenProject(lastOpened);
 
@@ -428,6 +431,18 @@ void TFormMain::FormShow() {
 
   TimerSim->start();
   TimerUndo->start();
+}
+
+// Before the start-up project is opened: a project without placement keys
+// leaves the simulator and curve windows where these defaults put them.
+void TFormMain::placeCompanionWindows() {
+  if (!windows.sim || !windows.curve) return;
+  const QScreen* display = screen();
+  if (!display) return;
+  const CompanionPlacement place = companionDefaults(display->availableGeometry(), geometry(), windows.sim->size(),
+                                                     windows.curve->size(), windows.sim->minimumWidth());
+  windows.sim->setGeometry(place.sim);
+  windows.curve->setGeometry(place.curve);
 }
 
 void TFormMain::appendMemoryReport() {

@@ -145,6 +145,7 @@ class TFormMain : public QMainWindow {
   void MenuEditClick();
   void MenuEditHidden();
   void appendMemoryReport();
+  void placeCompanionWindows();
 
   // tform_main_project.cpp: project and page operations, recent files
   void MenuNewClick();

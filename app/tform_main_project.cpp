@@ -1,8 +1,10 @@
 // TFormMain: project and page operations, the save-changes question and
 // the recent-files menu.
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -12,6 +14,7 @@
 #include "app/file_names.h"
 #include "app/project_model.h"
 #include "app/tform_main.h"
+#include "app/window_placement.h"
 #include "device/tform_mon.h"
 #include "ui/tform_curve.h"
 #include "ui/tform_sim.h"
@@ -114,12 +117,17 @@ void TFormMain::placeWindow(QWidget* window, const char* topKey, const char* lef
     dialogs_.showError(QStringLiteral("'%1' は整数として読めません (%2)").arg(qs(text), QString::fromLatin1(key)));
     return current;
   };
-  const int top = read(topKey, window->y());
-  const int left = read(leftKey, window->x());
-  const int height = read(heightKey, window->height());
-  const int width = read(widthKey, window->width());
-  window->move(left, top);
-  window->resize(width, height);
+  // Client-area coordinates, as the save writes them: the frame's position
+  // is not known before the window manager has drawn it, and mixing the two
+  // would move the window by its title bar at every save and open.
+  const QRect now = window->geometry();
+  const int top = read(topKey, now.y());
+  const int left = read(leftKey, now.x());
+  const int height = read(heightKey, now.height());
+  const int width = read(widthKey, now.width());
+  std::vector<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
+  window->setGeometry(reachablePlace(QRect(left, top, width, height), screens));
 }
 
 void TFormMain::OpenProject(const std::string& name) {
@@ -155,7 +163,8 @@ void TFormMain::OpenProject(const std::string& name) {
   placeWindow(windows.sim, "#topSim=", "#leftSim=", "#heightSim=", nullptr);
   if (windows.curve) placeWindow(windows.curve, "#topCurve=", "#leftCurve=", "#heightCurve=", "#widthCurve=");
   if (windows.mon) {
-    windows.mon->move(x() + width() - windows.mon->tokenPanelWidth() - windows.mon->splitterWidth(), y());
+    windows.mon->move(geometry().x() + width() - windows.mon->tokenPanelWidth() - windows.mon->splitterWidth(),
+                      geometry().y());
     windows.mon->resize(windows.mon->width(), height());
   }
 
@@ -200,11 +209,11 @@ bool TFormMain::SaveProject() {
   auto put = [&](const char* key, int value) { SetLineValue(lines, key, std::to_string(value)); };
   put("#heightMain=", height());
   put("#widthMain=", width());
-  put("#leftMain=", x());
-  put("#topMain=", y());
+  put("#leftMain=", geometry().x());
+  put("#topMain=", geometry().y());
   ui::TFormSim* sim = windows.sim;
-  put("#topSim=", sim->y());
-  put("#leftSim=", sim->x());
+  put("#topSim=", sim->geometry().y());
+  put("#leftSim=", sim->geometry().x());
   put("#heightSim=", sim->height());
   put("#widthSim=", sim->width());
   const ui::TFormSim::Layout layout = sim->layoutValues();
@@ -216,8 +225,8 @@ bool TFormMain::SaveProject() {
   QWidget* curve = windows.curve;
   put("#heightCurve=", curve ? curve->height() : 0);
   put("#widthCurve=", curve ? curve->width() : 0);
-  put("#leftCurve=", curve ? curve->x() : 0);
-  put("#topCurve=", curve ? curve->y() : 0);
+  put("#leftCurve=", curve ? curve->geometry().x() : 0);
+  put("#topCurve=", curve ? curve->geometry().y() : 0);
   if (sim->isVisible()) {
     sim->commitRunEdits();
     SetLineValue(lines, "#dtMsec=", sim->periodText().toStdString());

@@ -33,7 +33,7 @@ TEST_F(ProjectOps, TwoPageProjectOpensAndSavesInCp932) {
   EXPECT_TRUE(main->windowTitle().startsWith(" voridozuv OrvexS 1.81  "));
   // The page line was consumed; the missing placement keys were added with the current values.
   for (const std::string& line : sim->projectLines) EXPECT_EQ(line.find('$'), std::string::npos) << line;
-  EXPECT_EQ(GetLineValue(sim->projectLines, "#topMain=", "?"), std::to_string(main->y()));
+  EXPECT_EQ(GetLineValue(sim->projectLines, "#topMain=", "?"), std::to_string(main->geometry().y()));
   EXPECT_EQ(GetLineValue(sim->projectLines, "#conChk=", "?"), "kp");
 
   // A second page from the project's folder, then a change on the main sheet.
