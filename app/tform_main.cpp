@@ -601,7 +601,12 @@ QString TFormMain::statusText(int panel) const { return (panel == 0 ? StatusPane
 
 void TFormMain::appendMessageLine(const QString& line) { MemoErr->appendPlainText(line); }
 
-void TFormMain::setMessagePaneVisible(bool visible) { MemoErr->setVisible(visible); }
+void TFormMain::setMessagePaneVisible(bool visible) {
+  MemoErr->setVisible(visible);
+  // The editor gets its new height now, not at the next layout pass: a jump
+  // to an error line that follows scrolls within the height it really has.
+  SplitErr->refresh();
+}
 
 bool TFormMain::messagePaneVisible() const { return !MemoErr->isHidden(); }
 

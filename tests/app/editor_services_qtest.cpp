@@ -287,6 +287,28 @@ TEST_F(Jump, CompileJumpsToTheFirstError) {
   EXPECT_FALSE(sim->isVisible());
 }
 
+// The message pane opens with the errors and takes height from the editor:
+// the error line must still be in sight afterwards, not just selected.
+TEST_F(Jump, ErrorLineStaysInSightWhenThePaneOpens) {
+  start(copyProject("pid_demo"));
+  ASSERT_FALSE(main->messagePaneVisible());
+  QString text;
+  for (int i = 0; i < 40; ++i) text += "// comment line\n";
+  text += "var y;\nproc{\n    y = * ;\n}\n";
+  SourceEditor* editor = main->mainEditor();
+  editor->setPlainText(text);
+  editor->moveCursor(QTextCursor::Start);
+  QCoreApplication::processEvents();
+
+  control<QToolButton>("ToolBtnGen")->click();
+  ASSERT_GT(main->lastCompile()->errorCount, 0);
+  ASSERT_EQ(editor->textCursor().selectedText(), "    y = * ;");
+  QTest::qWait(20);
+  const QRect caret = editor->cursorRect();
+  EXPECT_TRUE(editor->viewport()->rect().contains(caret))
+      << "caret at y " << caret.y() << ", viewport height " << editor->viewport()->height();
+}
+
 TEST_F(Jump, SuccessfulCompileShowsTheReportAndTheSimulator) {
   start(copyProject("pid_demo"));
   control<QAction>("MenuExec")->trigger();
