@@ -145,4 +145,41 @@ std::string testEraseFrame(std::uint32_t address) {
   return fixedFrame('%', "testErase" + hexField(address, 5));
 }
 
+Result<std::string> testEraseFrame(std::string_view addressDigits) {
+  const bool fiveHex = addressDigits.size() == 5 && std::all_of(addressDigits.begin(), addressDigits.end(), [](char c) {
+                         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+                       });
+  if (!fiveHex) {
+    return Status::error(StatusKind::BadData,
+                         "test erase address \"" + std::string(addressDigits) + "\" is not five hex digits");
+  }
+  return fixedFrame('%', "testErase" + std::string(addressDigits));
+}
+
+std::string runRateFrame(bool recordingArmed, int thinning, bool thinningEditZero, double periodMs) {
+  if (recordingArmed) return rateFrame(thinning);
+  if (thinningEditZero) return std::string(kLiveRecordsOff);
+  return rateFrame(monitorRate(periodMs));
+}
+
+Result<std::vector<std::string>> downloadFrames(const DownloadImage& image) {
+  Result<std::string> period = periodFrame(image.periodMs);
+  if (!period.isOk()) return period.status();
+  std::vector<std::string> out;
+  out.emplace_back(kDownloadStart);
+  auto append = [&out](std::vector<std::string> more) {
+    for (std::string& f : more) out.push_back(std::move(f));
+  };
+  append(codeTextFrames(image.execCodeText));
+  append(memoryFrames('x', image.x));
+  append(memoryFrames('y', image.y));
+  append(memoryFrames('z', image.z));
+  append(addressTableFrames(image.addressTable));
+  out.push_back(analogueFrame(image.adRange, image.adOS));
+  out.emplace_back(image.deviceConfigFrame);
+  out.emplace_back(image.rateFrame);
+  out.push_back(std::move(*period));
+  return out;
+}
+
 }  // namespace orvex::device::frames

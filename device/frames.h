@@ -94,5 +94,31 @@ Result<std::string> periodFrame(double periodMs);
 
 // "#14%testErase" + five hex address digits.
 std::string testEraseFrame(std::uint32_t address);
+// The same from the digits a user typed: exactly five hex digits, else the
+// frame would announce the wrong length and is refused.
+Result<std::string> testEraseFrame(std::string_view addressDigits);
+
+// The rate frame that opens a device run: the thinning ratio while a
+// recording is armed, "#02g00" when the thinning edit reads "0", else the
+// monitor rate for the period.
+std::string runRateFrame(bool recordingArmed, int thinning, bool thinningEditZero, double periodMs);
+
+// What a device run downloads, as the run preparation leaves it.
+// The texts are owned; the tables are viewed and must outlive the call.
+struct DownloadImage {
+  std::string execCodeText;
+  std::span<const std::uint32_t> x, y, z;  // the three data memories, bit patterns
+  std::span<const std::uint16_t> addressTable;
+  double adRange = 1, adOS = 0;
+  std::string deviceConfigFrame = std::string(kNoDeviceConfig);  // the whole "d" frame
+  std::string rateFrame;                                         // from runRateFrame
+  double periodMs = 1;
+};
+
+// The frames of a device run between the stop sequence and the start frame,
+// in the order sent: "#00i", the code text, X, Y, Z, the address table, the
+// analogue set-up, the configuration, the rate and the period. A period the
+// unit cannot take refuses the whole download.
+Result<std::vector<std::string>> downloadFrames(const DownloadImage& image);
 
 }  // namespace orvex::device::frames

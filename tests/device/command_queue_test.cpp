@@ -115,5 +115,46 @@ TEST(CommandQueue, SendsFromTwoThreadsStayWholeAndAreAllCounted) {
   EXPECT_TRUE(b.unit.unfinished().empty());
 }
 
+TEST(CommandQueue, ADeviceRunStartReachesTheUnitFrameByFrame) {
+  Bench b;
+  std::vector<std::uint32_t> x(frames::kMemoryWords, 0), y(frames::kMemoryWords, 0), z(frames::kMemoryWords, 0);
+  y[3] = frames::floatBits(0.5f);
+  std::vector<std::uint16_t> table(frames::kAddressTableEntries, 0);
+  table[1] = 0x20;
+  frames::DownloadImage image;
+  image.execCodeText = std::string(100, 'w');
+  image.x = x;
+  image.y = y;
+  image.z = z;
+  image.addressTable = table;
+  image.rateFrame = frames::runRateFrame(false, 1, false, 2.5);
+  image.periodMs = 2.5;
+  const Result<std::vector<std::string>> download = frames::downloadFrames(image);
+  ASSERT_TRUE(download.isOk());
+
+  b.queue.resetCount();
+  ASSERT_TRUE(b.queue.sendCommand(frames::kStopSequence).isOk());
+  ASSERT_TRUE(b.queue.sendAll(*download).isOk());
+  ASSERT_TRUE(b.queue.sendCommand(frames::kStartProgram).isOk());
+
+  // The unit sees the stop's three frames, every download frame, the start.
+  std::vector<std::string> expected = {"#02g00", "#01L0", "#01fC"};
+  expected.insert(expected.end(), download->begin(), download->end());
+  expected.push_back("#01L1");
+  EXPECT_EQ(b.unit.frames(), expected);
+  EXPECT_TRUE(b.unit.unframed().empty());
+  EXPECT_TRUE(b.unit.running());
+  // No "x" or "z" frame for the empty memories.
+  for (const std::string& f : b.unit.frames()) {
+    EXPECT_NE(f.substr(0, 4), "#69x");
+    EXPECT_NE(f.substr(0, 4), "#69z");
+  }
+  long total = 0;
+  for (const std::string& w : b.unit.writes()) total += static_cast<long>(w.size());
+  EXPECT_EQ(b.queue.cntCmd(), total);
+  EXPECT_EQ(b.monitor.size(), b.unit.writes().size());
+  EXPECT_EQ(b.monitor.back(), "#01L1(" + std::to_string(total) + ")");
+}
+
 }  // namespace
 }  // namespace orvex::device

@@ -174,5 +174,66 @@ TEST(Frames, RateAndPeriod) {
   EXPECT_EQ(rateFrame(-4), "#02g00");
 }
 
+TEST(Frames, TestEraseTakesExactlyFiveHexDigits) {
+  struct Row {
+    std::string digits, expected;  // empty expected: refused
+  };
+  const Row rows[] = {{"20000", "#14%testErase20000"}, {"E8000", "#14%testEraseE8000"}, {"e8000", "#14%testErasee8000"},
+                      {"2000", ""}, {"200000", ""}, {"2000G", ""}, {"", ""}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.digits);
+    const Result<std::string> f = testEraseFrame(std::string_view(row.digits));
+    if (row.expected.empty()) {
+      EXPECT_EQ(f.status().kind(), StatusKind::BadData);
+    } else {
+      ASSERT_TRUE(f.isOk());
+      EXPECT_EQ(*f, row.expected);
+    }
+  }
+}
+
+TEST(Frames, RunRateFollowsRecordingThenEditThenMonitor) {
+  EXPECT_EQ(runRateFrame(true, 3, true, 2.5), "#02g03");   // an armed recording wins
+  EXPECT_EQ(runRateFrame(false, 3, true, 2.5), "#02g00");
+  EXPECT_EQ(runRateFrame(false, 3, false, 2.5), "#02g50");
+  EXPECT_EQ(runRateFrame(false, 3, false, 1.0), "#02gC7");
+}
+
+TEST(Frames, DownloadInOrderWithEmptyMemoriesLeftOut) {
+  std::vector<std::uint32_t> x(kMemoryWords, 0), y(kMemoryWords, 0), z(kMemoryWords, 0);
+  x[8] = floatBits(2.0f);
+  z[0] = 7;
+  std::array<std::uint16_t, kAddressTableEntries> table{};
+  table[0] = 0x008;
+  const std::string rate = runRateFrame(false, 1, false, 2.5);
+  DownloadImage image;
+  image.execCodeText = "s001\\";
+  image.x = x;
+  image.y = y;
+  image.z = z;
+  image.addressTable = table;
+  image.adRange = 5;
+  image.adOS = 2;
+  image.rateFrame = rate;
+  image.periodMs = 2.5;
+  const Result<std::vector<std::string>> out = downloadFrames(image);
+  ASSERT_TRUE(out.isOk());
+  const std::vector<std::string> expected = {
+      "#00i",
+      "#06+\\s001\\",
+      "#69x00808" "40000000" + std::string(56, '0'),
+      "#69z00008" "00000007" + std::string(56, '0'),
+      "#29*00008008000000000000000000000",
+      "#03a525",
+      "#05d00000",
+      "#02g50",
+      "#04p03E8",
+  };
+  EXPECT_EQ(*out, expected);
+
+  image.periodMs = 0;
+  EXPECT_EQ(downloadFrames(image).status().kind(), StatusKind::BadData);
+}
+
 }  // namespace
 }  // namespace orvex::device::frames
