@@ -32,6 +32,13 @@ std::string FakeUnit::makeInfoReply(const ReplyFields& f) {
   return reply;
 }
 
+std::string FakeUnit::makeLiveRecord(std::uint32_t stamp, std::uint16_t duty,
+                                     const std::vector<std::uint32_t>& values, char separator) {
+  std::string record = "$" + hex(stamp, 8) + hex(duty, 4);
+  for (std::uint32_t value : values) record += separator + hex(value, 8);
+  return record;
+}
+
 FakeUnit::FakeUnit() : infoReply_(makeInfoReply(ReplyFields{})) {}
 
 void FakeUnit::clearRecord() {
@@ -108,8 +115,12 @@ Result<std::string> FakeUnit::read(std::size_t count) {
     return Status::error(StatusKind::IoError, "USB read failed (injected)");
   }
   std::size_t n = std::min(count, received_.size());
-  n = std::min(n, shortRead_);
-  shortRead_ = static_cast<std::size_t>(-1);
+  if (shortReadSkip_ > 0) {
+    --shortReadSkip_;
+  } else {
+    n = std::min(n, shortRead_);
+    shortRead_ = static_cast<std::size_t>(-1);
+  }
   std::string out = received_.substr(0, n);
   received_.erase(0, n);
   return out;

@@ -28,6 +28,9 @@ class FakeUnit final : public UsbLink {
     int stdAlone = 0;
   };
   static std::string makeInfoReply(const ReplyFields& fields);
+  // One live record as a running unit streams it, separators included.
+  static std::string makeLiveRecord(std::uint32_t stamp, std::uint16_t duty, const std::vector<std::uint32_t>& values,
+                                    char separator = ' ');
 
   FakeUnit();
 
@@ -39,8 +42,12 @@ class FakeUnit final : public UsbLink {
   void setEcho(bool echo) { echo_ = echo; }
   // The next read fails with an I/O error.
   void failNextRead() { failNextRead_ = true; }
-  // The next read hands back at most this many bytes.
-  void shortenNextRead(std::size_t maxBytes) { shortRead_ = maxBytes; }
+  // A coming read hands back at most this many bytes: the next one, or the
+  // one after `readsBefore` whole reads.
+  void shortenNextRead(std::size_t maxBytes, int readsBefore = 0) {
+    shortRead_ = maxBytes;
+    shortReadSkip_ = readsBefore;
+  }
   // Bytes the unit sends by itself (live records, noise).
   void pushReceived(std::string_view bytes) { received_.append(bytes); }
 
@@ -79,6 +86,7 @@ class FakeUnit final : public UsbLink {
   bool echo_ = false;
   bool failNextRead_ = false;
   std::size_t shortRead_ = static_cast<std::size_t>(-1);
+  int shortReadSkip_ = 0;
   bool running_ = false;
   std::string infoReply_;
   std::string received_;
