@@ -163,6 +163,11 @@ std::string runRateFrame(bool recordingArmed, int thinning, bool thinningEditZer
 }
 
 Result<std::vector<std::string>> downloadFrames(const DownloadImage& image) {
+  // A configuration that failed its board check carries the message, not
+  // a set-up the unit could take.
+  if (image.deviceConfigFrame.find("error") != std::string::npos) {
+    return Status::error(StatusKind::BadData, image.deviceConfigFrame);
+  }
   Result<std::string> period = periodFrame(image.periodMs);
   if (!period.isOk()) return period.status();
   std::vector<std::string> out;

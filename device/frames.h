@@ -118,7 +118,8 @@ struct DownloadImage {
 // The frames of a device run between the stop sequence and the start frame,
 // in the order sent: "#00i", the code text, X, Y, Z, the address table, the
 // analogue set-up, the configuration, the rate and the period. A period the
-// unit cannot take refuses the whole download.
+// unit cannot take, or a configuration that reports an error, refuses the
+// whole download.
 Result<std::vector<std::string>> downloadFrames(const DownloadImage& image);
 
 }  // namespace orvex::device::frames

@@ -233,6 +233,12 @@ TEST(Frames, DownloadInOrderWithEmptyMemoriesLeftOut) {
 
   image.periodMs = 0;
   EXPECT_EQ(downloadFrames(image).status().kind(), StatusKind::BadData);
+
+  image.periodMs = 2.5;
+  image.deviceConfigFrame = "#55derror 拡張インターフェースが接続されていません";
+  const Result<std::vector<std::string>> refused = downloadFrames(image);
+  EXPECT_EQ(refused.status().kind(), StatusKind::BadData);
+  EXPECT_EQ(refused.status().message(), image.deviceConfigFrame);
 }
 
 }  // namespace
