@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/edit_rules.h"
 #include "app/find_replace_dialog.h"
@@ -439,8 +440,15 @@ void TFormMain::placeCompanionWindows() {
   if (!windows.sim || !windows.curve) return;
   const QScreen* display = screen();
   if (!display) return;
+  // Narrowed no further than its toolbar needs: a button pushed into the
+  // toolbar's overflow menu is as good as missing for a new user.
+  int simNarrowest = windows.sim->minimumWidth();
+  if (const auto* bar = windows.sim->findChild<QToolBar*>(QStringLiteral("ToolBar"))) {
+    simNarrowest = std::clamp(bar->sizeHint().width(), simNarrowest, windows.sim->maximumWidth());
+  }
+  const int curveNarrowest = std::max(windows.curve->minimumWidth(), windows.curve->minimumSizeHint().width());
   const CompanionPlacement place = companionDefaults(display->availableGeometry(), geometry(), windows.sim->size(),
-                                                     windows.curve->size(), windows.sim->minimumWidth());
+                                                     windows.curve->size(), simNarrowest, curveNarrowest);
   windows.sim->setGeometry(place.sim);
   windows.curve->setGeometry(place.curve);
 }

@@ -28,7 +28,7 @@ int clampToRange(int value, int lo, int hi) { return hi < lo ? lo : std::clamp(v
 }  // namespace
 
 CompanionPlacement companionDefaults(const QRect& available, const QRect& main, QSize sim, QSize curve,
-                                     int simMinWidth) {
+                                     int simMinWidth, int curveMinWidth) {
   const Outer screen{available.left(), available.top(), available.width(), available.height()};
   const Outer mainOuter = outerOf(main);
   const int frameWidth = 2 * kFrameSide;
@@ -73,10 +73,9 @@ CompanionPlacement companionDefaults(const QRect& available, const QRect& main, 
     const bool simOnRight = simOuter.left >= mainOuter.left;
     const int room = simOnRight ? (simOuter.left - kWindowGap) - screen.left
                                 : screen.right() - (simOuter.right() + kWindowGap);
-    // Narrowed to the room beside the simulator window while the plots stay
-    // usable; below that it overlaps rather than becoming a sliver.
-    constexpr int kMinCurveWidth = 320;
-    if (room - frameWidth < curveWidth && room - frameWidth >= kMinCurveWidth) curveWidth = room - frameWidth;
+    // Narrowed to the room beside the simulator window, down to its minimum
+    // width; below that it overlaps rather than becoming a sliver.
+    if (room - frameWidth < curveWidth && room - frameWidth >= curveMinWidth) curveWidth = room - frameWidth;
     const int wanted = simOnRight ? simOuter.left - kWindowGap - (curveWidth + frameWidth)
                                   : simOuter.right() + kWindowGap;
     const int left = clampToRange(wanted, screen.left, screen.right() - (curveWidth + frameWidth));

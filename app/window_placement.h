@@ -32,10 +32,11 @@ struct CompanionPlacement {
 // The simulator window goes beside the main window (right, else left; narrowed
 // down to simMinWidth to fit), top-aligned with it. The curve window goes below
 // the simulator window when it fits there, else beside it towards the main
-// window along the bottom of the screen: it may cover part of the editor, never
-// the simulator's buttons and adjuster that a user works with between runs.
+// window along the bottom of the screen (narrowed down to curveMinWidth): it
+// may cover part of the editor, not the simulator's buttons and adjuster that
+// a user works with between runs. Only a screen too small for both overlaps.
 CompanionPlacement companionDefaults(const QRect& available, const QRect& main, QSize sim, QSize curve,
-                                     int simMinWidth);
+                                     int simMinWidth, int curveMinWidth);
 
 // A client rectangle moved (not resized) so that its title bar lies on one of
 // the screens: at least kMinVisibleWidth of it across and its top inside. A

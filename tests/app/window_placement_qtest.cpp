@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/project_model.h"
@@ -44,7 +45,7 @@ TEST(CompanionDefaults, SimulatorBesideTheMainWindowAndCurvesOffTheSimulator) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const CompanionPlacement place = companionDefaults(row.screen, row.main, sim, curve, 300);
+    const CompanionPlacement place = companionDefaults(row.screen, row.main, sim, curve, 300, 240);
     SCOPED_TRACE("sim " + text(place.sim) + ", curve " + text(place.curve));
     EXPECT_EQ(place.sim.width(), row.simWidth);
     EXPECT_EQ(place.sim.height(), sim.height());
@@ -68,7 +69,7 @@ TEST(CompanionDefaults, SimulatorBesideTheMainWindowAndCurvesOffTheSimulator) {
       EXPECT_TRUE(row.screen.contains(outer(place.curve))) << text(outer(place.curve));
     }
     EXPECT_EQ(place.curve.left() == place.sim.left() && place.curve.top() > place.sim.bottom(), row.curveBelowSim);
-    EXPECT_GE(place.curve.width(), 320);
+    EXPECT_GE(place.curve.width(), 240);
     EXPECT_EQ(place.curve.height(), curve.height());
   }
 }
@@ -98,16 +99,18 @@ TEST(ReachablePlace, AWindowOffEveryScreenComesBack) {
 
 using FirstStart = Desktop;
 
-// An example project carries no placement keys: the simulator window that the
-// start-up compile opens must not land on the main window.
-TEST_F(FirstStart, SimulatorWindowOpensBesideTheMainWindow) {
+// An example project carries no placement keys: the simulator and curve
+// windows get places from the screen, not the corner. (The test screen is too
+// small to keep them apart; CompanionDefaults covers real screen sizes.)
+TEST_F(FirstStart, CompanionWindowsGetPlacesOfTheirOwn) {
   const QString project = copyProject("pid_demo");
   start(project);
   main->findChild<QToolButton*>("ToolBtnGen")->click();
   ASSERT_TRUE(sim->isVisible());
-  EXPECT_FALSE(sim->geometry().intersects(main->geometry()))
-      << "sim " << text(sim->geometry()) << ", main " << text(main->geometry());
   EXPECT_NE(sim->geometry().topLeft(), QPoint(0, 0));
+  EXPECT_NE(curve->geometry().topLeft(), QPoint(0, 0));
+  // Every toolbar button in sight, none pushed into the overflow menu.
+  EXPECT_GE(sim->width(), sim->findChild<QToolBar*>("ToolBar")->sizeHint().width());
 
   // The save records those places, and the next run puts the windows there.
   const QRect simPlace = sim->geometry();
