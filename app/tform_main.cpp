@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -145,10 +146,16 @@ void TFormMain::buildMenus() {
 
   MenuFile = bar->addMenu(QStringLiteral("ファイル（&F）"));
   MenuFile->setObjectName("MenuFile");
-  MenuNew = addMenuItem(MenuFile, "MenuNew", QStringLiteral("新規プロジェクトを作る(&New)"));
-  MenuOpen = addMenuItem(MenuFile, "MenuOpen", QStringLiteral("プロジェクトを開く(&Open)"));
-  MenuSave = addMenuItem(MenuFile, "MenuSave", QStringLiteral("プロジェクトを保存する(&Save)"));
-  MenuSaveAs = addMenuItem(MenuFile, "MenuSaveAs", QStringLiteral("プロジェクトに名前をつけて保存する(Save&As)"));
+  // The project commands and the compile carry the keys users bring from
+  // other editors; F9 compiles, as in the IDEs of the unit's era.
+  MenuNew = addMenuItem(MenuFile, "MenuNew", QStringLiteral("新規プロジェクトを作る(&New)"),
+                        QKeySequence(Qt::CTRL | Qt::Key_N));
+  MenuOpen = addMenuItem(MenuFile, "MenuOpen", QStringLiteral("プロジェクトを開く(&Open)"),
+                         QKeySequence(Qt::CTRL | Qt::Key_O));
+  MenuSave = addMenuItem(MenuFile, "MenuSave", QStringLiteral("プロジェクトを保存する(&Save)"),
+                         QKeySequence(Qt::CTRL | Qt::Key_S));
+  MenuSaveAs = addMenuItem(MenuFile, "MenuSaveAs", QStringLiteral("プロジェクトに名前をつけて保存する(Save&As)"),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   addSeparator(MenuFile, "N3");
   Inport = addMenuItem(MenuFile, "Inport", QStringLiteral("ソースコードをインポート（&Import）"));
   addSeparator(MenuFile, "N12");
@@ -159,7 +166,7 @@ void TFormMain::buildMenus() {
   MenuSaveFileAs =
       addMenuItem(MenuFile, "MenuSaveFileAs", QStringLiteral("このページに名前をつけて保存する(Save Pa&ge As)"));
   N1 = addSeparator(MenuFile, "N1");
-  MenuQuit = addMenuItem(MenuFile, "MenuQuit", QStringLiteral("終了（&Quit）"));
+  MenuQuit = addMenuItem(MenuFile, "MenuQuit", QStringLiteral("終了（&Quit）"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   MenuEdit = bar->addMenu(QStringLiteral("編集（&E）"));
   MenuEdit->setObjectName("MenuEdit");
@@ -184,7 +191,7 @@ void TFormMain::buildMenus() {
 
   R1 = bar->addMenu(QStringLiteral("実行(&R)"));
   R1->setObjectName("R1");
-  MenuExec = addMenuItem(R1, "MenuExec", QStringLiteral("実行コードの生成(&Run)"));
+  MenuExec = addMenuItem(R1, "MenuExec", QStringLiteral("実行コードの生成(&Run)"), QKeySequence(Qt::Key_F9));
   MenuCmdFile = addMenuItem(R1, "MenuCmdFile", QStringLiteral("指令ファイルの生成（&Cmd)"));
   MenuWrite = addMenuItem(R1, "MenuWrite", QStringLiteral("ROM化（&Write)"));
   MenuStdAlone = addMenuItem(R1, "MenuStdAlone", QStringLiteral("自動運転を有効にする"));
@@ -205,6 +212,10 @@ void TFormMain::buildMenus() {
   MenuPopClose = addMenuItem(PopupMenu, "MenuPopClose", QStringLiteral("このページを閉じる"));
   MenuPopSave = addMenuItem(PopupMenu, "MenuPopSave", QStringLiteral("このページを保存する"));
   MenuPopSaveAs = addMenuItem(PopupMenu, "MenuPopSaveAs", QStringLiteral("このページに名前をつけて保存する"));
+
+  SaveKeyUnnamed = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+  SaveKeyUnnamed->setObjectName("SaveKeyUnnamed");
+  SaveKeyUnnamed->setEnabled(false);
 
   // The edit shortcuts belong to the window, whichever control has the focus.
   for (QAction* action : {MenuUndo, MenuRedo, MenuCut, MenuCopy, MenuPaste, MenuSelAll, MenuFind, MenuReplace}) {
@@ -313,6 +324,7 @@ void TFormMain::wireUp() {
   connect(MenuSaveFile, &QAction::triggered, this, &TFormMain::MenuSaveFileClick);
   connect(MenuSaveFileAs, &QAction::triggered, this, &TFormMain::MenuSaveFileClick);
   connect(MenuQuit, &QAction::triggered, this, &TFormMain::MenuQuitClick);
+  connect(SaveKeyUnnamed, &QShortcut::activated, this, &TFormMain::MenuSaveAsClick);
 
   for (QAction* action : {MenuUndo, MenuRedo, MenuCut, MenuCopy, MenuPaste, MenuSelAll}) {
     connect(action, &QAction::triggered, this, &TFormMain::MenuUndoClick);

@@ -29,6 +29,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QSettings;
+class QShortcut;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -305,6 +306,7 @@ class TFormMain : public QMainWindow {
   QToolButton* ToolBtnGen = nullptr;
   QToolButton* ToolBtnMsg = nullptr;
   QToolButton* ToolBtnHelp = nullptr;
+  QShortcut* SaveKeyUnnamed = nullptr;    // Ctrl+S while MenuSave is disabled
   int toolSeparators = 0;
   int pageSerial = 0;                     // names the controls of new pages
 };

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -286,6 +287,9 @@ bool TFormMain::SaveProjectAs() {
 void TFormMain::setProjectSaveEnabled(bool enabled) {
   MenuSave->setEnabled(enabled);
   ToolBtnSave->setEnabled(enabled);
+  // While the project has no file, Ctrl+S asks for a name as Save As does,
+  // instead of falling silent with the disabled menu item.
+  SaveKeyUnnamed->setEnabled(!enabled);
   if (windows.sim) windows.sim->setSaveEnabled(enabled);
 }
 

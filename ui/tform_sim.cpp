@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -345,6 +346,23 @@ void TFormSim::wireUp() {
   connect(ToolBtnRec, &QToolButton::clicked, this, &TFormSim::ToolBtnRecClick);
   connect(ToolButton2, &QToolButton::clicked, this, &TFormSim::ToolButton2Click);
   connect(BtnSimStop, &QPushButton::clicked, this, &TFormSim::BtnSimStopClick);
+  // Between runs the hands stay on this window: F5 simulates again, Ctrl+S
+  // saves the project (asking for a name while it has no file).
+  auto* simKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  simKey->setObjectName("SimKey");
+  connect(simKey, &QShortcut::activated, this, [this] {
+    // Also when a narrow window has moved the button into the toolbar's overflow.
+    if (ToolBtnSim->isEnabled()) ToolBtnSim->click();
+  });
+  auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+  saveKey->setObjectName("SaveKey");
+  connect(saveKey, &QShortcut::activated, this, [this] {
+    if (ToolBtnSave->isEnabled()) {
+      ToolBtnSaveClick();
+    } else {
+      ToolBtnSaveAsClick();
+    }
+  });
   connect(Splitter, &QSplitter::splitterMoved, this, &TFormSim::SplitterMoved);
   connect(SplitCon, &QSplitter::splitterMoved, this, &TFormSim::SplitConMoved);
 
