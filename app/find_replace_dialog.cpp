@@ -34,13 +34,21 @@ void FindReplaceDialog::buildUi() {
   BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
   BtnCancel->setObjectName("BtnCancel");
 
+  // A label shows its "&N" as an underlined access key only when it has a
+  // buddy to give the focus to; without one the ampersand is printed.
   auto* fields = new QGridLayout;
-  fields->addWidget(new QLabel(QStringLiteral("検索する文字列(&N):"), this), 0, 0);
+  auto* labelFind = new QLabel(QStringLiteral("検索する文字列(&N):"), this);
+  labelFind->setObjectName("LabelFind");
+  labelFind->setBuddy(EditFind);
+  fields->addWidget(labelFind, 0, 0);
   fields->addWidget(EditFind, 0, 1);
   if (withReplace) {
     EditReplace = new QLineEdit(this);
     EditReplace->setObjectName("EditReplace");
-    fields->addWidget(new QLabel(QStringLiteral("置換後の文字列(&P):"), this), 1, 0);
+    auto* labelReplace = new QLabel(QStringLiteral("置換後の文字列(&P):"), this);
+    labelReplace->setObjectName("LabelReplace");
+    labelReplace->setBuddy(EditReplace);
+    fields->addWidget(labelReplace, 1, 0);
     fields->addWidget(EditReplace, 1, 1);
   }
 
@@ -119,6 +127,19 @@ FindOptions FindReplaceDialog::options() const {
 }
 
 void FindReplaceDialog::setFindText(const QString& text) { EditFind->setText(text); }
+
+void FindReplaceDialog::present(const QString& selection) {
+  // A selection on one line is what the user wants to find; a longer one is
+  // more likely a block to search within, and is left out.
+  if (!selection.isEmpty() && !selection.contains(QChar::ParagraphSeparator) && !selection.contains('\n')) {
+    EditFind->setText(selection);
+  }
+  show();
+  raise();
+  activateWindow();
+  EditFind->setFocus();
+  EditFind->selectAll();
+}
 
 void FindReplaceDialog::setReplaceText(const QString& text) {
   if (EditReplace) EditReplace->setText(text);

@@ -24,6 +24,11 @@ class FindReplaceDialog : public QDialog {
   QString replaceText() const;
   FindOptions options() const;
 
+  // Shows the dialog with the focus in the search text, all of it selected
+  // so typing replaces it; a one-line selection of the editor becomes the
+  // search text.
+  void present(const QString& selection);
+
   // For the window and tests: fill the fields.
   void setFindText(const QString& text);
   void setReplaceText(const QString& text);

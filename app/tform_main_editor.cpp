@@ -151,17 +151,9 @@ void TFormMain::MenuUndoClick() {
 
 // --- search and replace -----------------------------------------------------------------
 
-void TFormMain::MenuFindClick() {
-  FindDialog->show();
-  FindDialog->raise();
-  FindDialog->activateWindow();
-}
+void TFormMain::MenuFindClick() { FindDialog->present(ActiveEditor()->textCursor().selectedText()); }
 
-void TFormMain::MenuReplaceClick() {
-  ReplaceDialog->show();
-  ReplaceDialog->raise();
-  ReplaceDialog->activateWindow();
-}
+void TFormMain::MenuReplaceClick() { ReplaceDialog->present(ActiveEditor()->textCursor().selectedText()); }
 
 bool TFormMain::FindNext(const QString& what, const FindOptions& options) {
   SourceEditor* editor = ActiveEditor();

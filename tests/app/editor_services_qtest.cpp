@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QPlainTextEdit>
@@ -14,6 +16,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include "app/find_replace_dialog.h"
 #include "compiler/compile_result.h"
 #include "desktop_fixture.h"
 
@@ -224,6 +227,33 @@ TEST_F(EditorServices, FindDownwardUpwardAndReplaceAll) {
   EXPECT_EQ(editor->toPlainText(), "gain = 1;\nKp = 2;\nkp_max = 3;\ngain = 4;");
   EXPECT_EQ(main->ReplaceAll("a", "aa", {true, false, true}), 3);
   EXPECT_EQ(editor->toPlainText(), "gaain = 1;\nKp = 2;\nkp_maax = 3;\ngaain = 4;");
+}
+
+TEST_F(EditorServices, SearchDialogsStartFromTheSelection) {
+  editor->setPlainText("kp = 1;\nkp = 2;");
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(2, QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+  for (const char* name : {"MenuFind", "MenuReplace"}) {
+    SCOPED_TRACE(name);
+    control<QAction>(name)->trigger();
+    auto* dialog = main->findChild<FindReplaceDialog*>(name == std::string("MenuFind") ? "FindDialog" : "ReplaceDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findText(), "kp");
+    // Typing replaces the proposed text.
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("EditFind")->selectedText(), "kp");
+    // Each label's "&N" is an access key to its field, not a printed ampersand.
+    for (auto* label : dialog->findChildren<QLabel*>()) {
+      if (label->text().contains('&')) EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    dialog->hide();
+  }
+  // A selection over several lines is no search text: the last one stays.
+  editor->selectAll();
+  control<QAction>("MenuFind")->trigger();
+  EXPECT_EQ(main->findChild<FindReplaceDialog*>("FindDialog")->findText(), "kp");
 }
 
 TEST_F(EditorServices, ReplaceOneNeedsASelection) {
