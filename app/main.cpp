@@ -9,6 +9,7 @@
 
 #include "app/dialogs.h"
 #include "app/fonts.h"
+#include "app/qt_translation.h"
 #include "app/single_instance.h"
 #include "app/tform_main.h"
 #include "app/tform_ver.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("OrvexS"));
   orvex::app::installFontSubstitutes();
   QApplication::setFont(orvex::app::interfaceFont());
+  orvex::app::installQtTranslation(&application);
 
   orvex::app::QtDialogs dialogs;
   orvex::app::SingleInstanceGuard guard;

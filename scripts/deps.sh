@@ -3,7 +3,8 @@
 # Runs without questions; does nothing when everything is already there.
 set -e
 PACKAGES="build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev \
-libgtest-dev libgmock-dev libbenchmark-dev libftdi1-dev xvfb xauth fonts-noto-cjk"
+libgtest-dev libgmock-dev libbenchmark-dev libftdi1-dev xvfb xauth fonts-noto-cjk \
+qt6-translations-l10n"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
