@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/editor_font_dialog.h"
 
@@ -52,6 +53,8 @@ std::optional<FileChoice> runFileDialog(QWidget* parent, const FileDialogSetup& 
   }
   if (!setup.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(setup.defaultSuffix);
   if (!setup.fileName.isEmpty()) dialog.selectFile(setup.fileName);
+  // Qt's first size cuts the size, type and date columns to "47…es".
+  dialog.resize(std::max(dialog.width(), kFileDialogSize.width()), std::max(dialog.height(), kFileDialogSize.height()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   FileChoice choice;
   choice.path = dialog.selectedFiles().first();

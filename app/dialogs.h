@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -17,6 +18,10 @@ enum class Answer { Yes, No, Cancel };
 
 // Caption of every Yes/No and Yes/No/Cancel question.
 inline const QString kQuestionCaption = QStringLiteral("voridozuv");
+
+// The smallest size a file dialog opens with: the name, size, type and date
+// columns all readable.
+inline constexpr QSize kFileDialogSize{760, 460};
 
 // What a file dialog starts with.
 struct FileDialogSetup {

@@ -1,0 +1,42 @@
+// The real file dialogs, looked at while they are open and then cancelled.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+#include "app/dialogs.h"
+
+namespace orvex::app {
+namespace {
+
+// Cancels whatever file dialog is open, after noting its size.
+void cancelFileDialogs(QSize& seen, int attemptsLeft) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(window); dialog && dialog->isVisible()) {
+      seen = dialog->size();
+      dialog->reject();
+      return;
+    }
+  }
+  if (attemptsLeft > 0) QTimer::singleShot(20, [&seen, attemptsLeft] { cancelFileDialogs(seen, attemptsLeft - 1); });
+}
+
+TEST(QtDialogs, FileDialogsOpenWideEnoughForTheirColumns) {
+  QtDialogs dialogs;
+  FileDialogSetup setup;
+  setup.title = QStringLiteral("プロジェクトファイルを開く");
+  setup.filters = {QStringLiteral("プロジェクト(*.wfp)")};
+  for (bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "open");
+    QSize seen;
+    QTimer::singleShot(0, [&seen] { cancelFileDialogs(seen, 100); });
+    const std::optional<FileChoice> choice = save ? dialogs.saveFile(setup) : dialogs.openFile(setup);
+    EXPECT_FALSE(choice.has_value());
+    EXPECT_GE(seen.width(), kFileDialogSize.width());
+    EXPECT_GE(seen.height(), kFileDialogSize.height());
+  }
+}
+
+}  // namespace
+}  // namespace orvex::app
