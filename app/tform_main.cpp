@@ -284,9 +284,12 @@ void TFormMain::buildStatusBar() {
   bar->setSizeGripEnabled(false);
   StatusPanel0 = new QLabel(bar);
   StatusPanel0->setObjectName("StatusPanel0");
-  StatusPanel0->setFixedWidth(66);
   StatusPanel0->setFrameShape(QFrame::StyledPanel);
   StatusPanel0->setFrameShadow(QFrame::Sunken);
+  // 66 pixels, or what the caret text of a long source needs in the font
+  // the machine substitutes for the design font.
+  const int caretTextWidth = StatusPanel0->fontMetrics().horizontalAdvance(QStringLiteral("行: 99999: 9999"));
+  StatusPanel0->setFixedWidth(std::max(66, caretTextWidth + 2 * StatusPanel0->frameWidth() + 4));
   StatusPanel1 = new QLabel(bar);
   StatusPanel1->setObjectName("StatusPanel1");
   StatusPanel1->setMinimumWidth(200);

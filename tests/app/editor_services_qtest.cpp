@@ -149,6 +149,20 @@ TEST_F(EditorServices, ReturnOnTheSameLineTwiceIndentsOnce) {
   EXPECT_EQ(editor->toPlainText(), "  x;\n\n  ");
 }
 
+// The caret text must fit its panel in the fonts this machine has, also on a
+// long source with a long line.
+TEST_F(EditorServices, CaretPositionFitsItsPanel) {
+  QString text;
+  for (int i = 0; i < 1233; ++i) text += "\n";
+  text += QString(120, 'x');
+  editor->setPlainText(text);
+  editor->moveCursor(QTextCursor::End);
+  ASSERT_EQ(main->statusText(0), "行: 1234: 121");
+  auto* panel = control<QLabel>("StatusPanel0");
+  EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
+  EXPECT_GE(panel->width(), 66);
+}
+
 TEST_F(EditorServices, CaretPositionInTheStatusBar) {
   editor->setPlainText("abc\nde");
   QTextCursor cursor = editor->textCursor();
