@@ -197,6 +197,8 @@ void TFormCurve::setRecording(const engine::RecordingDescription& recording, std
     timeAxis.reset(recording.recordTime, recording.recordLength);
     clearCursors();
   }
+  // The values read under the pointer belong to the records just replaced.
+  setStatus(QString());
   stale = true;
   updateButtons();
 }

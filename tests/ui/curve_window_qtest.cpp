@@ -125,6 +125,11 @@ TEST_F(CurveWindow, MovingAFollowingCursorReadsTheValuesUnderIt) {
   const QRect plot = curve->boxes().front().plot;
   curve->PaintBox0MouseMove(QPoint(plot.right() + 50, plot.top()));  // held at the plot's edge
   EXPECT_EQ(curve->cursors().a.x, plot.width() - 1);
+
+  // The next run's recording, on the same time axis: the values read from
+  // the last one are not left standing as if they were the new ones.
+  load(1000);
+  EXPECT_EQ(curve->statusText(), "");
 }
 
 TEST_F(CurveWindow, ZoomBetweenCursorsThenFullViewBringsThemBack) {
