@@ -8,6 +8,6 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_B
 cmake --build build/release -j2 --target orvexs orvexs-cli
 PROJECT=${1:-examples/pid_loop/pid_loop.wfp}
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x900x24" build/release/orvexs "$PROJECT"
+  exec xvfb-run -a -s "-screen 0 1400x900x24" build/release/orvexs "$PROJECT"
 fi
 exec build/release/orvexs "$PROJECT"
