@@ -93,6 +93,19 @@ void FindReplaceDialog::buildUi() {
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(left, 1);
   layout->addLayout(buttons);
+
+  // Room for a line of source, and Tab from the search text to the
+  // replacement, then the options, then the buttons: the order the fields
+  // are read in, not the order they were made in.
+  EditFind->setMinimumWidth(220);
+  QList<QWidget*> order{EditFind};
+  if (withReplace) order << EditReplace;
+  order << CheckWord << CheckCase;
+  if (!withReplace) order << RadioUp << RadioDown;
+  order << BtnFindNext;
+  if (withReplace) order << BtnReplace << BtnReplaceAll;
+  order << BtnCancel;
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void FindReplaceDialog::wireUp() {

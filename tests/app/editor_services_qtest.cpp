@@ -264,6 +264,11 @@ TEST_F(EditorServices, SearchDialogsStartFromTheSelection) {
     }
     dialog->hide();
   }
+  // Tab goes from the search text to the replacement text.
+  auto* replace = main->findChild<FindReplaceDialog*>("ReplaceDialog");
+  EXPECT_EQ(replace->findChild<QLineEdit*>("EditFind")->nextInFocusChain(),
+            replace->findChild<QLineEdit*>("EditReplace"));
+
   // A selection over several lines is no search text: the last one stays.
   editor->selectAll();
   control<QAction>("MenuFind")->trigger();
