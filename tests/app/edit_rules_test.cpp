@@ -120,7 +120,9 @@ TEST(EditRules, PathShortening) {
     const std::u16string shown = shortenPath(row.path, row.width);
     EXPECT_EQ(shown, row.expected);
     const int limit = (row.width - 355) / 6;
-    if (limit > 0) EXPECT_LE(static_cast<int>(shown.size()), limit);
+    if (limit > 0) {
+      EXPECT_LE(static_cast<int>(shown.size()), limit);
+    }
   }
 }
 

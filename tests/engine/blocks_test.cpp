@@ -13,6 +13,7 @@ namespace orvex::engine {
 namespace {
 
 using test::load;
+using test::runFed;
 using test::traceSignal;
 
 using Values = std::vector<float>;
@@ -95,20 +96,6 @@ TEST(TableWaveform, StepsThroughTheTableAndHolds) {
     ASSERT_TRUE(load(m, "c000c001\"wave.txt\"c020#32010s001\\"));
     EXPECT_EQ(traceSignal(m, 1, static_cast<int>(c.expected.size())), c.expected);
   }
-}
-
-// A block fed from V[2] (set before each step) with further arguments from
-// ConstTable 0..; the output goes to V[1].
-Values runFed(Machine& m, const std::string& text, const Values& inputs) {
-  EXPECT_TRUE(load(m, text));
-  Values out;
-  for (float x : inputs) {
-    m.SignalTable[2] = x;
-    EXPECT_TRUE(m.runStep()) << m.faultMessage();
-    out.push_back(m.SignalTable[1]);
-    ++m.stepCount;
-  }
-  return out;
 }
 
 TEST(Blocks, HysteresisLatches) {

@@ -54,6 +54,20 @@ inline std::vector<float> traceSignal(Machine& machine, int cell, int steps) {
   return values;
 }
 
+// Runs a program whose block reads its input from V[2] (set before each step)
+// and writes its output to V[1]; returns V[1] after each step.
+inline std::vector<float> runFed(Machine& machine, const std::string& text, const std::vector<float>& inputs) {
+  EXPECT_TRUE(load(machine, text));
+  std::vector<float> out;
+  for (float x : inputs) {
+    machine.SignalTable[2] = x;
+    EXPECT_TRUE(machine.runStep()) << machine.faultMessage();
+    out.push_back(machine.SignalTable[1]);
+    ++machine.stepCount;
+  }
+  return out;
+}
+
 // The code text of a call of operation n on arguments pushed from ConstTable
 // cells 0, 1, ...: "c000c001#NN[operand]s001\".
 inline std::string callText(int n, std::size_t argc, int operand = 0x100) {

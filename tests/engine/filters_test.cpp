@@ -16,6 +16,7 @@ namespace orvex::engine {
 namespace {
 
 using test::load;
+using test::runFed;
 using Values = std::vector<float>;
 
 // |H| of a designed section at the digital angle theta (radians per step).
@@ -103,19 +104,6 @@ TEST(Biquad, StepsInDirectFormTwo) {
     EXPECT_NEAR(m.SignalTable[1], passesDc ? 1.0f : 0.0f, 1e-4f);
     EXPECT_EQ(m.evalDepth, 0);
   }
-}
-
-// A block fed from V[2] with the output in V[1], over a list of inputs.
-Values runFed(Machine& m, const std::string& text, const Values& inputs) {
-  EXPECT_TRUE(load(m, text));
-  Values out;
-  for (float x : inputs) {
-    m.SignalTable[2] = x;
-    EXPECT_TRUE(m.runStep()) << m.faultMessage();
-    out.push_back(m.SignalTable[1]);
-    ++m.stepCount;
-  }
-  return out;
 }
 
 TEST(Iir, CascadesItsSectionsInOrder) {
