@@ -1,5 +1,6 @@
 #include "app/dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -10,8 +11,15 @@
 
 namespace orvex::app {
 
+QWidget* QtDialogs::owner() const {
+  // The window the user is working in: the box opens over it and gives the
+  // focus back to it, so the simulator's F5 still works after a question.
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return parent;
+}
+
 Answer QtDialogs::ask(const QString& caption, const QString& text, Buttons buttons) {
-  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner());
   QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
   QPushButton* cancel = nullptr;
@@ -29,12 +37,12 @@ Answer QtDialogs::ask(const QString& caption, const QString& text, Buttons butto
 }
 
 void QtDialogs::inform(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("OrvexS"), text, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("OrvexS"), text, QMessageBox::Ok, owner());
   box.exec();
 }
 
 void QtDialogs::showError(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("OrvexS"), text, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("OrvexS"), text, QMessageBox::Ok, owner());
   box.exec();
 }
 
@@ -65,15 +73,15 @@ std::optional<FileChoice> runFileDialog(QWidget* parent, const FileDialogSetup& 
 }  // namespace
 
 std::optional<FileChoice> QtDialogs::openFile(const FileDialogSetup& setup) {
-  return runFileDialog(parent, setup, false);
+  return runFileDialog(owner(), setup, false);
 }
 
 std::optional<FileChoice> QtDialogs::saveFile(const FileDialogSetup& setup) {
-  return runFileDialog(parent, setup, true);
+  return runFileDialog(owner(), setup, true);
 }
 
 std::optional<QFont> QtDialogs::chooseFont(const QFont& current) {
-  EditorFontDialog dialog(current, parent);
+  EditorFontDialog dialog(current, owner());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFont();
 }

@@ -56,7 +56,8 @@ class Dialogs {
   virtual std::optional<QFont> chooseFont(const QFont& current) = 0;
 };
 
-// The real dialogs, parented to the given window.
+// The real dialogs, parented to the active window of the program, or to the
+// given window when none is active.
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent = nullptr) : parent(parent) {}
@@ -70,6 +71,7 @@ class QtDialogs : public Dialogs {
   std::optional<QFont> chooseFont(const QFont& current) override;
 
  private:
+  QWidget* owner() const;
   QWidget* parent;
 };
 

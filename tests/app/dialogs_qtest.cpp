@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include "app/dialogs.h"
@@ -36,6 +38,30 @@ TEST(QtDialogs, FileDialogsOpenWideEnoughForTheirColumns) {
     EXPECT_GE(seen.width(), kFileDialogSize.width());
     EXPECT_GE(seen.height(), kFileDialogSize.height());
   }
+}
+
+// A question asked while the user works in another window (the simulator
+// window asks before adding a signal) opens over that window, so closing it
+// gives the focus back there and not to the main window.
+TEST(QtDialogs, QuestionsOpenOverTheWindowInUse) {
+  QWidget mainWindow;
+  QWidget simWindow;
+  mainWindow.show();
+  simWindow.show();
+  simWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&simWindow));
+  QtDialogs dialogs(&mainWindow);
+  QWidget* owner = nullptr;
+  QTimer::singleShot(0, [&owner] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+        owner = box->parentWidget();
+        box->reject();
+      }
+    }
+  });
+  EXPECT_EQ(dialogs.ask(QStringLiteral("voridozuv"), QStringLiteral("?"), Buttons::YesNo), Answer::No);
+  EXPECT_EQ(owner, &simWindow);
 }
 
 }  // namespace
