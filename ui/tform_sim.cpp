@@ -528,8 +528,9 @@ bool TFormSim::eventFilter(QObject* watched, QEvent* event) {
   for (int i = 0; i < parameterCount(); ++i) {
     if (watched != rows[static_cast<std::size_t>(i)].edit) continue;
     // Any key in a value memo, or a click into it, selects its parameter.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
-        event->type() == QEvent::FocusIn) {
+    // Focus alone does not: it also arrives when a run disables the field
+    // or hides the button that held it.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
       if (!rows[static_cast<std::size_t>(i)].radio->isChecked()) Radio0Click(i);
     }
   }

@@ -561,6 +561,38 @@ TEST_F(SimWindow, ALongSimulationCanBeStopped) {
   EXPECT_LT(curve->scene().recording.available, curve->scene().recording.recordLength);
 }
 
+// A run disables the run edits and hides its stop button; the keyboard focus
+// they held wanders into the parameter rows. That must not choose another
+// parameter for the slider: only a click or a key in a row does.
+TEST_F(SimWindow, FocusMovedByARunDoesNotChooseAParameter) {
+  showProgram(kSmallProgram);
+  ASSERT_EQ(sim->parameterCount(), 2);
+  sim->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sim.get()));
+  QTest::mouseClick(sim->parameterRadio(0), Qt::LeftButton);
+  ASSERT_EQ(sim->selectedParameter(), 0);
+
+  auto* rec = child<QLineEdit>("EditRec");
+  setAndEnter(rec, "10000");
+  child<QLineEdit>("EditThin")->setText("255");
+  sim->setSliceBudgetMs(5);
+  rec->setFocus();
+  QTest::keyClick(rec, Qt::Key_F5);
+  ASSERT_TRUE(sim->simulating());
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QTest::mouseClick(child<QPushButton>("BtnSimStop"), Qt::LeftButton);
+  ASSERT_FALSE(sim->simulating());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sim->selectedParameter(), 0);
+  EXPECT_TRUE(sim->parameterRadio(0)->isChecked());
+
+  // Focus that arrives in a row by itself changes nothing; a key there does.
+  sim->parameterEdit(1)->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(sim->selectedParameter(), 0);
+  QTest::keyClick(sim->parameterEdit(1), Qt::Key_End);
+  EXPECT_EQ(sim->selectedParameter(), 1);
+}
+
 TEST_F(SimWindow, ClosingTheWindowEndsARunningSimulation) {
   showProgram(kSmallProgram);
   child<QLineEdit>("EditRec")->setText("10000");
