@@ -260,7 +260,9 @@ TEST_F(EditorServices, SearchDialogsStartFromTheSelection) {
     EXPECT_EQ(dialog->findChild<QLineEdit*>("EditFind")->selectedText(), "kp");
     // Each label's "&N" is an access key to its field, not a printed ampersand.
     for (auto* label : dialog->findChildren<QLabel*>()) {
-      if (label->text().contains('&')) EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+      if (label->text().contains('&')) {
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+      }
     }
     dialog->hide();
   }
