@@ -16,6 +16,7 @@
 #include <numbers>
 #include <string>
 
+#include "bench/control_loop_program.h"
 #include "engine/biquad.h"
 #include "engine/cell.h"
 #include "engine/code_words.h"
@@ -108,32 +109,12 @@ inline float integral(float dt, float x, float y, float t, float upper, float lo
 // ---------------------------------------------------------------------------
 // 1. Control loop.
 //
-//   var sp; var y; var ym; var e; var u; var x1; var ie;
-//   proc {
-//     sp = w_sqr(Tsq, 0, Amp);
-//     ym = bqLpf(y, Wf, Zf);
-//     e = sp - ym;
-//     u = pid(e, Kp, Tf, Td, Ti, Umax, Umin);
-//     x1 = lag1(u, T1);
-//     y = lag1(x1, T2);
-//     ie = integral(e, ie, Tie, Imax, Imin);
-//   }
-constexpr const char* kControlLoop =
-    "c000cFFFc001#2E001s001"
-    "v002c002c003#3A002s003"
-    "v001v003#01s004"
-    "v004c004c005c006c007c008c009#39009s005"
-    "v005c00A#3500Bs006"
-    "v006c00B#3500Cs002"
-    "v004v007c00Cc00Dc00E#3400Ds007\\";
+// The program and its parameters: bench/control_loop_program.h.
+using orvex::bench::kControlLoop;
 
 void prepareControlLoop(Machine& m) {
-  const float parameters[] = {2.0f, 1.0f,                          // Tsq, Amp
-                              2.0f * std::numbers::pi_v<float> * 20.0f, 0.7f,  // Wf, Zf
-                              2.0f, 0.01f, 0.02f, 0.5f, 10.0f, -10.0f,        // pid
-                              0.2f, 0.5f,                                     // T1, T2
-                              1.0f, 100.0f, -100.0f};                         // integral
-  for (std::size_t i = 0; i < std::size(parameters); ++i) m.ConstTable[i] = parameters[i];
+  const auto& parameters = orvex::bench::kControlLoopParameters;
+  for (std::size_t i = 0; i < parameters.size(); ++i) m.ConstTable[i] = parameters[i];
   m.ConstTable[0xFFF] = 0.0f;
   engine::designBiquad(m, engine::opBqLpf, 2, 3, 0x002);
 }

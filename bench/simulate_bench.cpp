@@ -14,6 +14,7 @@
 #include <numbers>
 #include <string>
 
+#include "bench/control_loop_program.h"
 #include "compiler/compile_result.h"
 #include "engine/code_words.h"
 #include "engine/machine.h"
@@ -28,35 +29,14 @@ namespace compiler = orvex::compiler;
 
 constexpr int kSteps = 1'000'000;
 
-//   var sp; var y; var ym; var e; var u; var x1; var ie;
-//   proc {
-//     sp = w_sqr(Tsq, 0, Amp);
-//     ym = bqLpf(y, Wf, Zf);
-//     e = sp - ym;
-//     u = pid(e, Kp, Tf, Td, Ti, Umax, Umin);
-//     x1 = lag1(u, T1);
-//     y = lag1(x1, T2);
-//     ie = integral(e, ie, Tie, Imax, Imin);
-//   }
-constexpr const char* kControlLoop =
-    "c000cFFFc001#2E001s001"
-    "v002c002c003#3A002s003"
-    "v001v003#01s004"
-    "v004c004c005c006c007c008c009#39009s005"
-    "v005c00A#3500Bs006"
-    "v006c00B#3500Cs002"
-    "v004v007c00Cc00Dc00E#3400Ds007\\";
-
 // The program as a compile would hand it over: code, constants, the two
 // signals the run records.
 compiler::CompileResult controlLoop() {
   compiler::CompileResult program;
-  program.ExecCodeText = kControlLoop;
+  program.ExecCodeText = orvex::bench::kControlLoop;
   engine::convertExecCode(program.ExecCodeText, program.CodeWords);
-  const float parameters[] = {2.0f, 1.0f, 2.0f * std::numbers::pi_v<float> * 20.0f, 0.7f,
-                              2.0f, 0.01f, 0.02f, 0.5f, 10.0f, -10.0f,
-                              0.2f, 0.5f, 1.0f, 100.0f, -100.0f};
-  for (std::size_t i = 0; i < std::size(parameters); ++i) program.ConstTable[i] = parameters[i];
+  const auto& parameters = orvex::bench::kControlLoopParameters;
+  for (std::size_t i = 0; i < parameters.size(); ++i) program.ConstTable[i] = parameters[i];
   program.symbols.push({"VAR", "sp", "v001", 0, 0, 0});
   program.symbols.push({"VAR", "y", "v002", 0, 0, 0});
   program.succeeded = true;
