@@ -135,7 +135,7 @@ void printLines(std::FILE* out, const std::vector<std::string>& lines) {
 }
 
 // Message boxes and the log go to stderr; nothing waits for an answer.
-// Without --log the log lines that name a problem still go out: a data file
+// Without --log the lines that explain a failure still go out: a data file
 // that does not fit its call is told only there, and the message box just
 // says that a data file failed.
 class CliReporter : public engine::RunReporter {
@@ -143,11 +143,12 @@ class CliReporter : public engine::RunReporter {
   explicit CliReporter(bool showLog) : showLog(showLog) {}
   void message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
   void log(const std::string& line) override {
-    const bool problem = line.find("エラー") != std::string::npos || line.find("ERROR") != std::string::npos;
-    if (showLog || problem) std::fprintf(stderr, "log: %s\n", line.c_str());
+    if (showLog) print(line);
   }
+  void logProblem(const std::string& line) override { print(line); }
 
  private:
+  static void print(const std::string& line) { std::fprintf(stderr, "log: %s\n", line.c_str()); }
   bool showLog;
 };
 

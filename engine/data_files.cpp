@@ -63,12 +63,12 @@ class TableLoader {
 
  private:
   int readFailure(int lineNumber, std::string_view line) {
-    out.log(path + kReadError + std::to_string(lineNumber) + ":" +
+    out.logProblem(path + kReadError + std::to_string(lineNumber) + ":" +
             (reader.lineTooLong() ? kLineTooLong : lineForMessage(line)));
     return -1;
   }
   int outOfTable() {
-    out.log(path + " 読み出しエラー：データが定数テーブル(4096)に収まりません");
+    out.logProblem(path + " 読み出しエラー：データが定数テーブル(4096)に収まりません");
     return -1;
   }
   void store(int cell, double value, const char* separator) {
@@ -137,7 +137,7 @@ int TableLoader::iirSections() {
     }
     const bool firstOrderWithB2 = static_cast<float>(values[1]) == 0.0f && static_cast<float>(values[4]) != 0.0f;
     if (read < 5 || firstOrderWithB2) {
-      out.log(path + kIirReadError + std::to_string(read));
+      out.logProblem(path + kIirReadError + std::to_string(read));
       return -1;
     }
     for (int i = 0; i < 5; ++i) store(call.firstCell + 5 * k + i, values[i], "=");

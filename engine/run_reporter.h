@@ -20,6 +20,12 @@ class RunReporter {
   // One line for the monitor's log.
   virtual void log(const std::string& line) { (void)line; }
 
+  // A log line that explains why a step of the preparation failed (a data
+  // file that does not fit its call, an unreadable initial value). The
+  // message box only says that something failed, so a reporter without the
+  // monitor still wants these.
+  virtual void logProblem(const std::string& line) { log(line); }
+
   // The log is emptied at the start of a simulation.
   virtual void clearLog() {}
 

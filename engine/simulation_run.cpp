@@ -176,7 +176,7 @@ std::string SimulationRun::readRunSettings() {
       }
     }
     if (cell < 0) {
-      out.log("ERROR in getNumConstByStr()");
+      out.logProblem("ERROR in getNumConstByStr()");
       continue;
     }
     machine.ConstTable[static_cast<std::size_t>(cell)] = entry.value;
@@ -205,7 +205,7 @@ std::string SimulationRun::prepareRun() {
     const int cell = line.size() > 5 && line[0] == 'v' && line[4] == '=' ? hexField(line, 1, 3) : -1;
     const std::optional<double> value = cell >= 0 ? fieldValue(std::string_view(line).substr(5)) : std::nullopt;
     if (!value) {
-      out.log("ERROR in init: " + line);
+      out.logProblem("ERROR in init: " + line);
       continue;
     }
     machine.SignalTable[static_cast<std::size_t>(cell)] = static_cast<float>(*value);
