@@ -4,25 +4,20 @@
 #include <algorithm>
 
 #include "compiler/compiler.h"
+#include "generate_fixture.h"
 #include "compiler/listing.h"
 
 namespace orvex::compiler {
 namespace {
 
-CompileResult compileText(const std::string& text, const device::DeviceInfo& device = {}) {
-  CompileInput in;
-  in.mainSheet.caption = "main.txt";
-  in.mainSheet.text = text;
-  in.device = device;
-  return compile(in);
-}
+using testing::compileSource;
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 TEST(CompilerBack, SuccessWritesReportAndWords) {
-  const CompileResult r = compileText("var a = 1.5;\nproc{\n  y = a + 2;\n}\n");
+  const CompileResult r = compileSource("var a = 1.5;\nproc{\n  y = a + 2;\n}\n");
   EXPECT_TRUE(r.succeeded);
   EXPECT_EQ(r.ExecCodeText, "v001cFFF#00s002\\");
   EXPECT_EQ(r.CodeWords, (std::vector<uint16_t>{0x0001, 0x4FFF, 0xE000, 0x6002, 0xFFFF}));
@@ -42,7 +37,7 @@ TEST(CompilerBack, SuccessWritesReportAndWords) {
 }
 
 TEST(CompilerBack, CodeErrorsEndWithTheSummary) {
-  const CompileResult r = compileText("proc{\n  sin(1);\n}\n");
+  const CompileResult r = compileSource("proc{\n  sin(1);\n}\n");
   EXPECT_FALSE(r.succeeded);
   ASSERT_EQ(r.messages.size(), 2u);
   EXPECT_EQ(r.messages[0], "*error_449 main.txt の3行目: 信号がありません。");
@@ -54,7 +49,7 @@ TEST(CompilerBack, CodeErrorsEndWithTheSummary) {
 }
 
 TEST(CompilerBack, TooShortCodeCannotRun) {
-  const CompileResult r = compileText("var y;\nproc{ Bin(); }");
+  const CompileResult r = compileSource("var y;\nproc{ Bin(); }");
   EXPECT_FALSE(r.succeeded);
   ASSERT_EQ(r.notices.size(), 1u);
   EXPECT_EQ(r.notices[0], "　　実行できません　( k=1 )　　");
@@ -62,7 +57,7 @@ TEST(CompilerBack, TooShortCodeCannotRun) {
 
 TEST(CompilerBack, OverLimitStopsBeforeConverting) {
   // delay(x, 4095) takes 4096 internal cells: the counter reaches 4097
-  const CompileResult r = compileText("var x;\nproc{ y = delay(x, 4095); }");
+  const CompileResult r = compileSource("var x;\nproc{ y = delay(x, 4095); }");
   EXPECT_FALSE(r.succeeded);
   EXPECT_TRUE(r.CodeWords.empty());
   EXPECT_TRUE(contains(r.messages, "内部変数　 =4097/4096 ( 100.0 % )"));
@@ -78,11 +73,11 @@ std::string negatedProduct(int k) {
 
 TEST(CompilerBack, CodeOfExactly8192WordsIsOverTheLimit) {
   // 8192 words: the end mark would not fit
-  const CompileResult r = compileText(negatedProduct(2047));
+  const CompileResult r = compileSource(negatedProduct(2047));
   ASSERT_EQ(r.codeWordCounter, 8188);
   EXPECT_TRUE(r.succeeded);
   EXPECT_EQ(r.CodeWords.size(), 8189u);
-  const CompileResult over = compileText(negatedProduct(2048));
+  const CompileResult over = compileSource(negatedProduct(2048));
   EXPECT_EQ(over.codeWordCounter, 8192);
   EXPECT_FALSE(over.succeeded);
   EXPECT_TRUE(contains(over.messages, "実行コード =8192/8192 ( 100.0 % )"));
@@ -90,7 +85,7 @@ TEST(CompilerBack, CodeOfExactly8192WordsIsOverTheLimit) {
 }
 
 TEST(CompilerBack, DeviceFeatureNoticeForOldUnits) {
-  const CompileResult old = compileText("array t[2];\nproc{ t[0] = 1; }", device::deviceInfoForRevision(10));
+  const CompileResult old = compileSource("array t[2];\nproc{ t[0] = 1; }", device::deviceInfoForRevision(10));
   EXPECT_FALSE(old.succeeded);
   ASSERT_FALSE(old.messages.empty());
   EXPECT_EQ(old.messages[0], "*error_806 main.txt の2行目:  \"proc\"  接続されている機種は配列処理に対応していません。");
@@ -99,13 +94,13 @@ TEST(CompilerBack, DeviceFeatureNoticeForOldUnits) {
 
   for (int revision : {2, 5, 8, 11, 18, 40}) {
     SCOPED_TRACE(revision);
-    EXPECT_TRUE(compileText("array t[2];\nproc{ t[0] = 1; }", device::deviceInfoForRevision(revision)).succeeded);
+    EXPECT_TRUE(compileSource("array t[2];\nproc{ t[0] = 1; }", device::deviceInfoForRevision(revision)).succeeded);
   }
-  EXPECT_TRUE(compileText("array t[2];\nproc{ t[0] = 1; }").succeeded);  // no unit: nothing checked
+  EXPECT_TRUE(compileSource("array t[2];\nproc{ t[0] = 1; }").succeeded);  // no unit: nothing checked
 }
 
 TEST(CompilerBack, SymbolListing) {
-  const CompileResult r = compileText("var a;\nproc{ y = a + k; }");
+  const CompileResult r = compileSource("var a;\nproc{ y = a + k; }");
   const auto lines = symbolListing(r.symbols);
   ASSERT_EQ(lines.size(), 81u);
   EXPECT_EQ(lines[0], "  0 FUNC  #00   +");

@@ -10,6 +10,7 @@
 #include "compiler/builtins.h"
 #include "compiler/code_generator.h"
 #include "compiler/compile_result.h"
+#include "compiler/compiler.h"
 #include "compiler/lexer.h"
 
 namespace orvex::compiler::testing {
@@ -20,6 +21,11 @@ inline CompileInput inputFor(std::string_view source, const device::DeviceInfo& 
   in.mainSheet.text = std::string(source);
   in.device = device;
   return in;
+}
+
+// A whole compile of one main sheet "main.txt".
+inline CompileResult compileSource(std::string_view source, const device::DeviceInfo& device = {}) {
+  return compile(inputFor(source, device));
 }
 
 // Lexes input's main sheet into result and registers the built-ins.

@@ -7,18 +7,13 @@
 #include <string>
 
 #include "compiler/compiler.h"
+#include "generate_fixture.h"
 #include "engine/code_words.h"
 
 namespace orvex::compiler {
 namespace {
 
-CompileResult compileText(const std::string& text, const device::DeviceInfo& device) {
-  CompileInput in;
-  in.mainSheet.caption = "m.txt";
-  in.mainSheet.text = text;
-  in.device = device;
-  return compile(in);
-}
+using testing::compileSource;
 
 TEST(GeneratorRobustness, TokenSoupGivesErrorsNotCrashes) {
   const char* vocab[] = {"var", "array", "alias", "proc", "{", "}", "(", ")", "[", "]", ";", ",", "=", "+", "-",
@@ -32,7 +27,7 @@ TEST(GeneratorRobustness, TokenSoupGivesErrorsNotCrashes) {
     for (int i = 0; i < n; ++i) s += std::string(vocab[rng() % std::size(vocab)]) + " ";
     if (it % 2 == 0) s += "}";
     const device::DeviceInfo dev = it % 5 == 0 ? device::deviceInfoForRevision(static_cast<int>(rng() % 40)) : device::DeviceInfo{};
-    const CompileResult r = compileText(s, dev);
+    const CompileResult r = compileSource(s, dev);
     SCOPED_TRACE(s);
     EXPECT_TRUE(r.succeeded || !r.messages.empty() || !r.notices.empty());
   }
@@ -86,7 +81,7 @@ TEST(GeneratorRobustness, EveryBranchOfACompiledProgramLandsOnAWord) {
     for (unsigned i = 1 + maker.gen() % 8; i > 0; --i) s += maker.statement(0) + "\n";
     s += "}\n";
     const device::DeviceInfo dev = it % 3 == 0 ? device::deviceInfoForRevision(25) : device::DeviceInfo{};
-    const CompileResult r = compileText(s, dev);
+    const CompileResult r = compileSource(s, dev);
     if (!r.succeeded) continue;  // auxfunc before any inlined body, for one
     ++compiled;
     SCOPED_TRACE(s);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "generate_fixture.h"
 #include "device/device_info.h"
 #include "engine/machine.h"
 #include "engine/record_buffer.h"
@@ -20,15 +21,9 @@
 namespace orvex::compiler {
 namespace {
 
-const char* const kFailed = "ユーザ関数の処理でエラーが発生しました";
+using testing::compileSource;
 
-CompileResult compileText(const std::string& text, const device::DeviceInfo& device = {}) {
-  CompileInput in;
-  in.mainSheet.caption = "main.txt";
-  in.mainSheet.text = text;
-  in.device = device;
-  return compile(in);
-}
+const char* const kFailed = "ユーザ関数の処理でエラーが発生しました";
 
 // The token texts after the expansion, one blank between them.
 std::string expanded(const CompileResult& r) {
@@ -51,7 +46,7 @@ struct ExpansionCase {
 void expectExpansions(const std::vector<ExpansionCase>& cases, const device::DeviceInfo& device = {}) {
   for (const ExpansionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const CompileResult r = compileText(c.source, device);
+    const CompileResult r = compileSource(c.source, device);
     EXPECT_EQ(expanded(r), c.tokens);
     EXPECT_EQ(r.ExecCodeText, c.code);
     EXPECT_TRUE(r.succeeded) << (r.messages.empty() ? "" : r.messages.front());
@@ -297,7 +292,7 @@ TEST(Procedures, ErrorsEndThePass) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const CompileResult r = compileText(c.source, c.device);
+    const CompileResult r = compileSource(c.source, c.device);
     EXPECT_EQ(r.messages, (std::vector<std::string>{c.error, kFailed}));
     EXPECT_EQ(r.errorCount, 1);
     EXPECT_TRUE(r.ExecCodeText.empty());
@@ -314,7 +309,7 @@ TEST(Procedures, ExpansionBeyondTheTokenTableIsRefused) {
               "(x); }\n";
   }
   source += "proc{ y = p7(a); }";
-  const CompileResult r = compileText(source);
+  const CompileResult r = compileSource(source);
   ASSERT_EQ(r.messages.size(), 2u);
   EXPECT_EQ(r.messages[0].rfind("*error_534 main.txt の", 0), 0u) << r.messages[0];
   EXPECT_NE(r.messages[0].find("の展開でトークンの数が8192個を超えます。"), std::string::npos);
@@ -324,14 +319,14 @@ TEST(Procedures, ExpansionBeyondTheTokenTableIsRefused) {
   // Many calls in proc fill the table the same way.
   std::string calls = "f(x){ return x + x + x + x + x + x + x + x + x + x; }\nproc{\n";
   for (int i = 0; i < 400; ++i) calls += "y = f(a);\n";
-  const CompileResult many = compileText(calls + "}");
+  const CompileResult many = compileSource(calls + "}");
   ASSERT_FALSE(many.messages.empty());
   EXPECT_EQ(many.messages[0].rfind("*error_534 main.txt の", 0), 0u) << many.messages[0];
   EXPECT_EQ(many.messages.back(), kFailed);
 }
 
 TEST(Procedures, TraceOfThePass) {
-  const CompileResult r = compileText("f(x){ return x * 2; }\nproc{ y = f(a) + 1; w = f(b + c); z = f(y); }");
+  const CompileResult r = compileSource("f(x){ return x * 2; }\nproc{ y = f(a) + 1; w = f(b + c); z = f(y); }");
   ASSERT_TRUE(r.succeeded) << r.messages.front();
   const std::vector<std::string> expected = {
       "numUser = 2",
@@ -375,7 +370,7 @@ TEST(Procedures, TraceOfThePass) {
 }
 
 TEST(Procedures, WithoutProceduresTheTableStays) {
-  const CompileResult r = compileText("var a;\nproc{ y = sin(a); }");
+  const CompileResult r = compileSource("var a;\nproc{ y = sin(a); }");
   ASSERT_TRUE(r.succeeded);
   EXPECT_TRUE(contains(r.trace, "numUser = 1"));
   EXPECT_FALSE(contains(r.trace, "--------uFunc Over---------"));
@@ -405,7 +400,7 @@ std::map<std::string, std::vector<float>> simulate(const CompileResult& r, const
 }
 
 TEST(Procedures, RunsLikeTheSameProgramWrittenOut) {
-  const CompileResult withProcedures = compileText(
+  const CompileResult withProcedures = compileSource(
       "filt(x, tc){ s = lag1(x, tc); return s * 2; }\n"
       "wave(p){ return sin(currTime() * p) + 1; }\n"
       "clip(v){ if v > 1.5 { v = 1.5; } return v; }\n"
@@ -415,7 +410,7 @@ TEST(Procedures, RunsLikeTheSameProgramWrittenOut) {
       "  z = filt(u * 2, 0.2) + filt(1, 0.1);\n"
       "  c = clip(u);\n"
       "}\n");
-  const CompileResult byHand = compileText(
+  const CompileResult byHand = compileSource(
       "proc{\n"
       "  u = sin(currTime() * 3) + 1;\n"
       "  y = lag1(u, 0.05) * 2;\n"
