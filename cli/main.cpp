@@ -85,6 +85,18 @@ void printLines(std::FILE* out, const std::vector<std::string>& lines) {
   }
 }
 
+// The code words, four upper-case hex digits a line.
+std::vector<std::string> wordLines(const std::vector<uint16_t>& codeWords) {
+  std::vector<std::string> words;
+  words.reserve(codeWords.size());
+  for (uint16_t w : codeWords) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(w));
+    words.emplace_back(hex);
+  }
+  return words;
+}
+
 int compileCommand(int argc, char* argv[]) {
   Options options;
   if (std::optional<int> problem = parseCompileArgs(argc, argv, options)) return *problem;
@@ -99,38 +111,25 @@ int compileCommand(int argc, char* argv[]) {
   if (options.revision) input.device = orvex::device::deviceInfoForRevision(*options.revision);
 
   orvex::compiler::CompileResult result = orvex::compiler::compile(input);
+  // With a listing on stdout the messages go to stderr, so the listing stays clean.
+  printLines(options.emit == Emit::Messages ? stdout : stderr, result.messages);
   switch (options.emit) {
     case Emit::Tokens:
-      printLines(stderr, result.messages);
       printLines(stdout, orvex::compiler::tokenListing(result.tokens));
       break;
     case Emit::Trace:
-      printLines(stderr, result.messages);
       printLines(stdout, result.trace);
       break;
     case Emit::Symbols:
-      printLines(stderr, result.messages);
       printLines(stdout, orvex::compiler::symbolListing(result.symbols));
       break;
     case Emit::Code:
-      printLines(stderr, result.messages);
       if (result.succeeded) printLines(stdout, {result.ExecCodeText});
       break;
-    case Emit::Words: {
-      printLines(stderr, result.messages);
-      if (!result.succeeded) break;
-      std::vector<std::string> words;
-      words.reserve(result.CodeWords.size());
-      for (uint16_t w : result.CodeWords) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(w));
-        words.emplace_back(hex);
-      }
-      printLines(stdout, words);
+    case Emit::Words:
+      if (result.succeeded) printLines(stdout, wordLines(result.CodeWords));
       break;
-    }
-    default:
-      printLines(stdout, result.messages);
+    case Emit::Messages:
       break;
   }
   // What the desktop program shows in message boxes.
