@@ -131,8 +131,8 @@ QString FindReplaceDialog::findText() const { return EditFind->text(); }
 
 QString FindReplaceDialog::replaceText() const { return EditReplace ? EditReplace->text() : QString(); }
 
-FindOptions FindReplaceDialog::options() const {
-  FindOptions o;
+base::FindOptions FindReplaceDialog::options() const {
+  base::FindOptions o;
   o.matchCase = CheckCase->isChecked();
   o.wholeWord = CheckWord->isChecked();
   o.down = RadioDown == nullptr || RadioDown->isChecked();
@@ -158,7 +158,7 @@ void FindReplaceDialog::setReplaceText(const QString& text) {
   if (EditReplace) EditReplace->setText(text);
 }
 
-void FindReplaceDialog::setOptions(const FindOptions& o) {
+void FindReplaceDialog::setOptions(const base::FindOptions& o) {
   CheckCase->setChecked(o.matchCase);
   CheckWord->setChecked(o.wholeWord);
   if (RadioDown) (o.down ? RadioDown : RadioUp)->setChecked(true);

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "app/edit_rules.h"
+#include "base/edit_rules.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -22,7 +22,7 @@ class FindReplaceDialog : public QDialog {
 
   QString findText() const;
   QString replaceText() const;
-  FindOptions options() const;
+  base::FindOptions options() const;
 
   // Shows the dialog with the focus in the search text, all of it selected
   // so typing replaces it; a one-line selection of the editor becomes the
@@ -32,7 +32,7 @@ class FindReplaceDialog : public QDialog {
   // For the window and tests: fill the fields.
   void setFindText(const QString& text);
   void setReplaceText(const QString& text);
-  void setOptions(const FindOptions& options);
+  void setOptions(const base::FindOptions& options);
 
  signals:
   void findNextRequested();

@@ -5,7 +5,7 @@
 
 #include <QPlainTextEdit>
 
-#include "app/undo_buffer.h"
+#include "base/undo_buffer.h"
 
 namespace orvex::app {
 
@@ -40,7 +40,7 @@ class SourceEditor : public QPlainTextEdit {
 };
 
 // The undo history's view of a SourceEditor.
-class SourceEditorAccess : public EditorAccess {
+class SourceEditorAccess : public base::EditorAccess {
  public:
   explicit SourceEditorAccess(SourceEditor* editor) : editor(editor) {}
   std::u16string text() const override;
@@ -57,7 +57,7 @@ class SourceEditorAccess : public EditorAccess {
 struct EditorWithHistory {
   explicit EditorWithHistory(SourceEditor* editor) : access(editor), undo(access) {}
   SourceEditorAccess access;
-  UndoBuffer undo;
+  base::UndoBuffer undo;
 };
 
 }  // namespace orvex::app

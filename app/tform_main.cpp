@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/edit_rules.h"
+#include "base/edit_rules.h"
 #include "app/find_replace_dialog.h"
 #include "app/fonts.h"
 #include "app/site.h"
@@ -428,7 +428,7 @@ void TFormMain::FormShow() {
   accessMode = settingsValues.mode;
   revisionOverride = settingsValues.sNum;
 
-  recent = std::make_unique<RecentFiles>(RecentFiles::kCapacity, settingsValues.History.toStdString());
+  recent = std::make_unique<base::RecentFiles>(base::RecentFiles::kCapacity, settingsValues.History.toStdString());
 
   if (accessMode == kAccessWord && windows.mon) windows.mon->show();
 
@@ -492,7 +492,7 @@ void TFormMain::applyResizeRules() {
     setWindowTitle(designCaption + QStringLiteral(" 新規プロジェクト"));
   } else {
     const std::u16string path = QString::fromStdString(projectFile).toStdU16String();
-    setWindowTitle(designCaption + QStringLiteral("  ") + QString::fromStdU16String(shortenPath(path, width())));
+    setWindowTitle(designCaption + QStringLiteral("  ") + QString::fromStdU16String(base::shortenPath(path, width())));
   }
 }
 
@@ -580,7 +580,7 @@ void TFormMain::TimerSimTimer() {
   guarded([this] {
     TimerSim->stop();
     if (!windows.sim) return;
-    if (GetLineValue(windows.sim->projectLines, "#viewSim=", "0") == "1") BtnGenClick();
+    if (base::GetLineValue(windows.sim->projectLines, "#viewSim=", "0") == "1") BtnGenClick();
   });
 }
 

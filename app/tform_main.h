@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/edit_rules.h"
-#include "app/recent_files.h"
+#include "base/edit_rules.h"
+#include "base/recent_files.h"
 #include "app/settings.h"
 #include "app/source_editor.h"
 #include "app/windows.h"
@@ -56,7 +56,7 @@ class TFormMain : public QMainWindow {
 
   // --- offered to the other windows ---------------------------------------
   SourceEditor* ActiveEditor() const;
-  UndoBuffer& ActiveUndoBuffer();
+  base::UndoBuffer& ActiveUndoBuffer();
   bool ConfirmStopRunning();             // true = abort
   bool AskSaveChanges(Buttons buttons);  // true = abort
   bool IsModified() const;
@@ -85,9 +85,9 @@ class TFormMain : public QMainWindow {
   Dialogs& dialogs() { return dialogs_; }
 
   // --- editor services that the find and replace dialogs run --------------
-  bool FindNext(const QString& what, const FindOptions& options);  // true = found and selected
-  void ReplaceOne(const QString& what, const QString& with, const FindOptions& options);
-  int ReplaceAll(const QString& what, const QString& with, const FindOptions& options);
+  bool FindNext(const QString& what, const base::FindOptions& options);  // true = found and selected
+  void ReplaceOne(const QString& what, const QString& with, const base::FindOptions& options);
+  int ReplaceAll(const QString& what, const QString& with, const base::FindOptions& options);
 
   // --- timers (public so that tests can tick them) -------------------------
   void TimerSimTimer();
@@ -101,7 +101,7 @@ class TFormMain : public QMainWindow {
   int pageCount() const { return static_cast<int>(pages.size()); }
   SourceEditor* pageEditor(int index) const;
   SourceEditor* mainEditor() const { return MemoSrc; }
-  const RecentFiles* recentFiles() const { return recent.get(); }
+  const base::RecentFiles* recentFiles() const { return recent.get(); }
   const AppSettings& settings() const { return settingsValues; }
   const QFont& editorFont() const { return fontDialogFont; }
   int tickCount() const { return ticks; }
@@ -207,7 +207,7 @@ class TFormMain : public QMainWindow {
   QString startupProject;
   std::unique_ptr<QSettings> settingsKey;  // open from the first show to the close
   AppSettings settingsValues;
-  std::unique_ptr<RecentFiles> recent;
+  std::unique_ptr<base::RecentFiles> recent;
   QString designCaption;
   bool firstShowDone = false;
   bool closing = false;

@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-#include "app/file_names.h"
+#include "base/file_names.h"
 #include "app/tform_main.h"
 #include "compiler/compiler.h"
 #include "compiler/listing.h"
@@ -42,7 +42,7 @@ void TFormMain::runCompile() {
   }
   // Included files sit next to the project; before the first save, next to
   // the file last chosen in the open dialog.
-  input.projectFolder = FolderPart(projectFile.empty() ? lastOpened : projectFile);
+  input.projectFolder = base::FolderPart(projectFile.empty() ? lastOpened : projectFile);
   if (windows.cmd) input.device = windows.cmd->info;
 
   auto result = std::make_shared<compiler::CompileResult>(compiler::compile(input));

@@ -7,7 +7,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 
-#include "app/edit_rules.h"
+#include "base/edit_rules.h"
 #include "app/find_replace_dialog.h"
 #include "app/tform_main.h"
 
@@ -61,7 +61,7 @@ void TFormMain::colourLine(SourceEditor* editor, int line) {
     QTextCursor cursor(editor->document());
     const int start = block.position();
     const int end = start + block.length() - 1;
-    const int comment = commentStart(block.text().toStdU16String());
+    const int comment = base::commentStart(block.text().toStdU16String());
     paint(cursor, start, comment < 0 ? end : start + comment, kTextColour);
     if (comment >= 0) paint(cursor, start + comment, end, kCommentColour);
   }
@@ -75,7 +75,7 @@ void TFormMain::ColourComments(SourceEditor* editor) {
     KeepModified keep(editor);
     QTextCursor cursor(editor->document());
     for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
-      const int comment = commentStart(block.text().toStdU16String());
+      const int comment = base::commentStart(block.text().toStdU16String());
       if (comment < 0) continue;
       paint(cursor, block.position() + comment, block.position() + block.length() - 1, kCommentColour);
     }
@@ -90,7 +90,7 @@ void TFormMain::EditorSelectionChange() {
   caretLine = cursor.blockNumber();
   lineStart = cursor.block().position();
   caretColumn = cursor.position() - lineStart;
-  setStatusText(0, QString::fromStdU16String(caretText(caretLine, caretColumn)));
+  setStatusText(0, QString::fromStdU16String(base::caretText(caretLine, caretColumn)));
 }
 
 void TFormMain::EditorKeyUp(int key) {
@@ -100,7 +100,7 @@ void TFormMain::EditorKeyUp(int key) {
     SourceEditor* editor = ActiveEditor();
     const QTextBlock previous = editor->document()->findBlockByNumber(caretLine - 1);
     if (previous.isValid()) {
-      const std::u16string indent = indentationAfter(previous.text().toStdU16String());
+      const std::u16string indent = base::indentationAfter(previous.text().toStdU16String());
       if (!indent.empty()) editor->textCursor().insertText(QString::fromStdU16String(indent));
     }
   }
@@ -120,7 +120,7 @@ void TFormMain::MemoErrClick() {
 // --- undo timer and the edit commands ------------------------------------------------
 
 void TFormMain::TimerUndoTimer() {
-  UndoBuffer& undo = ActiveUndoBuffer();
+  base::UndoBuffer& undo = ActiveUndoBuffer();
   ToolBtnUndo->setEnabled(undo.CanUndo());
   ToolBtnRedo->setEnabled(undo.CanRedo());
   if (ticks++ == 2) ColourComments(ActiveEditor());
@@ -155,10 +155,10 @@ void TFormMain::MenuFindClick() { FindDialog->present(ActiveEditor()->textCursor
 
 void TFormMain::MenuReplaceClick() { ReplaceDialog->present(ActiveEditor()->textCursor().selectedText()); }
 
-bool TFormMain::FindNext(const QString& what, const FindOptions& options) {
+bool TFormMain::FindNext(const QString& what, const base::FindOptions& options) {
   SourceEditor* editor = ActiveEditor();
   QTextCursor cursor = editor->textCursor();
-  const int at = findFromSelection(editor->toPlainText().toStdU16String(), what.toStdU16String(),
+  const int at = base::findFromSelection(editor->toPlainText().toStdU16String(), what.toStdU16String(),
                                    cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), options);
   if (at < 0) return false;
   cursor.setPosition(at);
@@ -168,7 +168,7 @@ bool TFormMain::FindNext(const QString& what, const FindOptions& options) {
   return true;
 }
 
-void TFormMain::ReplaceOne(const QString& what, const QString& with, const FindOptions& options) {
+void TFormMain::ReplaceOne(const QString& what, const QString& with, const base::FindOptions& options) {
   SourceEditor* editor = ActiveEditor();
   QTextCursor cursor = editor->textCursor();
   if (!cursor.hasSelection()) return;
@@ -177,7 +177,7 @@ void TFormMain::ReplaceOne(const QString& what, const QString& with, const FindO
   FindNext(what, options);
 }
 
-int TFormMain::ReplaceAll(const QString& what, const QString& with, const FindOptions& options) {
+int TFormMain::ReplaceAll(const QString& what, const QString& with, const base::FindOptions& options) {
   SourceEditor* editor = ActiveEditor();
   std::u16string text = editor->toPlainText().toStdU16String();
   const std::u16string needle = what.toStdU16String();
@@ -187,7 +187,7 @@ int TFormMain::ReplaceAll(const QString& what, const QString& with, const FindOp
   int count = 0;
   int from = 0;
   while (true) {
-    const int at = findIn(text, needle, from, static_cast<int>(text.size()), options);
+    const int at = base::findIn(text, needle, from, static_cast<int>(text.size()), options);
     if (at < 0) break;
     cursor.setPosition(at);
     cursor.setPosition(at + static_cast<int>(needle.size()), QTextCursor::KeepAnchor);
@@ -230,7 +230,7 @@ TFormMain::JumpResult TFormMain::jumpToErrorLine(int lineIndex, bool reportBadNu
   if (!message.isValid()) return JumpResult::NoMatch;
   std::vector<std::u16string> captions{mainSheetCaption.toStdU16String()};
   for (const PageSheet& page : pages) captions.push_back(page.caption.toStdU16String());
-  const std::optional<ErrorTarget> target = errorTarget(message.text().toStdU16String(), captions);
+  const std::optional<base::ErrorTarget> target = base::errorTarget(message.text().toStdU16String(), captions);
   if (!target) return JumpResult::NoMatch;
   Page->setCurrentIndex(target->tab);
   if (!target->line) {

@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/file_names.h"
-#include "app/project_model.h"
+#include "base/file_names.h"
+#include "base/project_model.h"
 #include "app/tform_main.h"
 #include "app/window_placement.h"
 #include "device/tform_mon.h"
@@ -94,7 +94,7 @@ bool TFormMain::NewProject() {
   projectFile.clear();
   mainSourceUnreadable = false;
   setProjectSaveEnabled(false);
-  if (windows.sim) windows.sim->projectLines = NewProjectLines();
+  if (windows.sim) windows.sim->projectLines = base::NewProjectLines();
   setWindowTitle(designCaption + QStringLiteral("  新規プロジェクト"));
   setTabCaption(0, QStringLiteral("(Untitled)"));
   MemoSrc->setFont(fontDialogFont);
@@ -108,13 +108,13 @@ bool TFormMain::NewProject() {
 
 void TFormMain::placeWindow(QWidget* window, const char* topKey, const char* leftKey, const char* heightKey,
                             const char* widthKey) {
-  ProjectLines& lines = windows.sim->projectLines;
+  base::ProjectLines& lines = windows.sim->projectLines;
   // A value that is not a decimal integer is reported and that one value
   // is left alone; the open goes on, so the project is never half-loaded.
   auto read = [&](const char* key, int current) {
     if (key == nullptr) return current;
-    const std::string text = GetLineValue(lines, key, std::to_string(current));
-    if (const auto value = PlacementValue(text)) return *value;
+    const std::string text = base::GetLineValue(lines, key, std::to_string(current));
+    if (const auto value = base::PlacementValue(text)) return *value;
     dialogs_.showError(QStringLiteral("'%1' は整数として読めません (%2)").arg(qs(text), QString::fromLatin1(key)));
     return current;
   };
@@ -140,12 +140,12 @@ void TFormMain::OpenProject(const std::string& name) {
   setMessagePaneVisible(false);
   ToolBtnMsg->setToolTip(QStringLiteral("メッセージを開きます"));
   CloseAllPages();
-  if (windows.sim) windows.sim->projectFolder = FolderPart(name);
+  if (windows.sim) windows.sim->projectFolder = base::FolderPart(name);
   if (name.empty()) {
     NewProject();
     return;
   }
-  Result<ProjectLines> lines = LoadProjectLines(name);
+  Result<base::ProjectLines> lines = base::LoadProjectLines(name);
   if (!lines) {
     if (windows.mon) windows.mon->appendMessage(qs(lines.status().toString()));
     dialogs_.inform(QStringLiteral("プロジェクトファイル ") + qs(name) + QStringLiteral(" が見つかりません"));
@@ -169,8 +169,8 @@ void TFormMain::OpenProject(const std::string& name) {
     windows.mon->resize(windows.mon->width(), height());
   }
 
-  const std::string sourcePath = SourceNameOf(name);
-  Result<std::string> source = LoadSourceText(sourcePath);
+  const std::string sourcePath = base::SourceNameOf(name);
+  Result<std::string> source = base::LoadSourceText(sourcePath);
   if (!source) {
     if (windows.mon) windows.mon->appendMessage(qs(source.status().toString()));
     dialogs_.inform(QStringLiteral("ソースファイルが見つかりません"));
@@ -184,7 +184,7 @@ void TFormMain::OpenProject(const std::string& name) {
     return;
   }
   mainSourceUnreadable = false;
-  setTabCaption(0, qs(FileNamePart(sourcePath)));
+  setTabCaption(0, qs(base::FileNamePart(sourcePath)));
   ToolBtnGen->setEnabled(true);
   setProjectSaveEnabled(true);
 
@@ -195,7 +195,7 @@ void TFormMain::OpenProject(const std::string& name) {
   lastSnapshotTick = -1;
   ColourComments(MemoSrc);
 
-  for (const std::string& page : TakePageNames(windows.sim->projectLines)) AddPageFile(qs(page));
+  for (const std::string& page : base::TakePageNames(windows.sim->projectLines)) AddPageFile(qs(page));
   Page->setCurrentIndex(0);
   trackChanges = true;
   // The caption follows the project just opened, also when the placement
@@ -206,8 +206,8 @@ void TFormMain::OpenProject(const std::string& name) {
 bool TFormMain::SaveProject() {
   saveFailed = false;
   if (projectFile.empty() || mainSourceUnreadable) return SaveProjectAs();
-  ProjectLines& lines = windows.sim->projectLines;
-  auto put = [&](const char* key, int value) { SetLineValue(lines, key, std::to_string(value)); };
+  base::ProjectLines& lines = windows.sim->projectLines;
+  auto put = [&](const char* key, int value) { base::SetLineValue(lines, key, std::to_string(value)); };
   put("#heightMain=", height());
   put("#widthMain=", width());
   put("#leftMain=", geometry().x());
@@ -230,19 +230,19 @@ bool TFormMain::SaveProject() {
   put("#topCurve=", curve ? curve->geometry().y() : 0);
   if (sim->isVisible()) {
     sim->commitRunEdits();
-    SetLineValue(lines, "#dtMsec=", sim->periodText().toStdString());
-    SetLineValue(lines, "#thin=", sim->thinText().toStdString());
-    SetLineValue(lines, "#recTime=", sim->recText().toStdString());
-    SetLineValue(lines, "#viewSim=", "1");
+    base::SetLineValue(lines, "#dtMsec=", sim->periodText().toStdString());
+    base::SetLineValue(lines, "#thin=", sim->thinText().toStdString());
+    base::SetLineValue(lines, "#recTime=", sim->recText().toStdString());
+    base::SetLineValue(lines, "#viewSim=", "1");
   } else {
-    SetLineValue(lines, "#viewSim=", "0");
+    base::SetLineValue(lines, "#viewSim=", "0");
   }
-  projectFile = EnsureExtension(projectFile, "wfp");
+  projectFile = base::EnsureExtension(projectFile, "wfp");
 
-  const PageText mainSheet{mainSheetCaption.toStdString(), MemoSrc->toPlainText().toStdString()};
-  std::vector<PageText> pageTexts;
+  const base::PageText mainSheet{mainSheetCaption.toStdString(), MemoSrc->toPlainText().toStdString()};
+  std::vector<base::PageText> pageTexts;
   for (const PageSheet& page : pages) pageTexts.push_back({page.caption.toStdString(), page.editor->toPlainText().toStdString()});
-  if (Status status = SaveProjectFiles(projectFile, lines, mainSheet, pageTexts); !status) {
+  if (Status status = base::SaveProjectFiles(projectFile, lines, mainSheet, pageTexts); !status) {
     saveFailed = true;
     dialogs_.showError(qs(status.message()));
     return true;
@@ -260,14 +260,14 @@ bool TFormMain::SaveProject() {
 bool TFormMain::SaveProjectAs() {
   FileDialogSetup setup;
   setup.title = QStringLiteral("プロジェクトに名前をつけて保存");
-  setup.folder = qs(FolderPart(projectFile));
-  setup.fileName = qs(FileNamePart(projectFile));
+  setup.folder = qs(base::FolderPart(projectFile));
+  setup.fileName = qs(base::FileNamePart(projectFile));
   setup.filters = kSaveDialogFilters;
   setup.confirmOverwrite = true;
   const std::optional<FileChoice> choice = dialogs_.saveFile(setup);
   if (!choice) return true;
-  const std::string chosen = EnsureExtension(choice->path.toStdString(), "wfp");
-  const QString caption = qs(FileNamePart(SourceNameOf(chosen)));
+  const std::string chosen = base::EnsureExtension(choice->path.toStdString(), "wfp");
+  const QString caption = qs(base::FileNamePart(base::SourceNameOf(chosen)));
   for (const PageSheet& page : pages) {
     // The main source and a page would be written to the same file.
     if (page.caption == caption) {
@@ -280,7 +280,7 @@ bool TFormMain::SaveProjectAs() {
   setTabCaption(0, caption);
   if (SaveProject()) return true;
   setWindowTitle(designCaption + QStringLiteral("  ") + qs(projectFile));
-  if (windows.sim) windows.sim->projectFolder = FolderPart(projectFile);
+  if (windows.sim) windows.sim->projectFolder = base::FolderPart(projectFile);
   return false;
 }
 
@@ -302,8 +302,8 @@ void TFormMain::MenuOpenClick() {
     if (AskSaveChanges(Buttons::YesNoCancel)) return;
     FileDialogSetup setup;
     setup.title = QStringLiteral("プロジェクトファイルを開く");
-    setup.folder = qs(FolderPart(lastOpened));
-    setup.fileName = qs(FileNamePart(lastOpened));
+    setup.folder = qs(base::FolderPart(lastOpened));
+    setup.fileName = qs(base::FileNamePart(lastOpened));
     setup.filters = kOpenDialogFilters;
     setup.filterIndex = openDialogFilter;
     setup.defaultSuffix = QStringLiteral("txt");
@@ -331,7 +331,7 @@ void TFormMain::InportClick() {
   guarded([this] {
     FileDialogSetup setup;
     setup.title = QStringLiteral("ソースコードをインポートする");
-    setup.folder = qs(FolderPart(lastOpened));
+    setup.folder = qs(base::FolderPart(lastOpened));
     setup.filters = kOpenDialogFilters;
     setup.filterIndex = 1;
     setup.defaultSuffix = QStringLiteral("txt");
@@ -340,7 +340,7 @@ void TFormMain::InportClick() {
     if (!choice) return;
     openDialogFilter = choice->filterIndex;
     lastOpened = choice->path.toStdString();
-    Result<std::string> text = LoadSourceText(lastOpened);
+    Result<std::string> text = base::LoadSourceText(lastOpened);
     if (!text) {
       dialogs_.showError(qs(text.status().message()));
       return;
@@ -371,7 +371,7 @@ SourceEditor* TFormMain::ActiveEditor() const {
   return index >= 0 && index < static_cast<int>(pages.size()) ? pages[index].editor : MemoSrc;
 }
 
-UndoBuffer& TFormMain::ActiveUndoBuffer() {
+base::UndoBuffer& TFormMain::ActiveUndoBuffer() {
   const int index = activePageIndex();
   return index >= 0 && index < static_cast<int>(pages.size()) ? pages[index].history->undo : mainUndo->undo;
 }
@@ -433,7 +433,7 @@ void TFormMain::AddPageFile(const QString& fileName) {
     dialogs_.inform(QStringLiteral("既に同じ名前のファイルが表示されています"));
     return;
   }
-  Result<std::string> text = LoadSourceText(FolderPart(projectFile) + fileName.toStdString());
+  Result<std::string> text = base::LoadSourceText(base::FolderPart(projectFile) + fileName.toStdString());
   if (!text) {
     if (windows.mon) windows.mon->appendMessage(qs(text.status().toString()));
     dialogs_.inform(fileName + QStringLiteral(" を読めません"));
@@ -481,7 +481,7 @@ void TFormMain::MenuOpenFileClick() {
     setup.folder = windows.sim ? qs(windows.sim->projectFolder) : QString();
     const std::optional<FileChoice> choice = dialogs_.openFile(setup);
     if (!choice) return;
-    AddPageFile(qs(FileNamePart(choice->path.toStdString())));
+    AddPageFile(qs(base::FileNamePart(choice->path.toStdString())));
   });
 }
 
@@ -513,26 +513,26 @@ void TFormMain::MenuSaveFileClick() {
                          senderName == "MenuPopSaveAs";
     const std::string text = page.editor->toPlainText().toStdString();
     if (!askName) {
-      const std::string path = FolderPart(projectFile) + page.caption.toStdString();
-      if (!SaveSourceText(path, text)) dialogs_.inform(qs(path) + QStringLiteral(" に保存できません"));
+      const std::string path = base::FolderPart(projectFile) + page.caption.toStdString();
+      if (!base::SaveSourceText(path, text)) dialogs_.inform(qs(path) + QStringLiteral(" に保存できません"));
       return;
     }
     FileDialogSetup setup;
     setup.title = QStringLiteral("ファイルに名前をつけて保存");
-    setup.folder = qs(FolderPart(projectFile));
+    setup.folder = qs(base::FolderPart(projectFile));
     setup.fileName = page.caption;
     setup.filters = kSaveFileDialogFilters;
     setup.confirmOverwrite = true;
     const std::optional<FileChoice> choice = dialogs_.saveFile(setup);
     if (!choice) return;
-    const std::string name = EnsureExtension(choice->path.toStdString(), "txt");
-    const QString caption = qs(FileNamePart(name));
+    const std::string name = base::EnsureExtension(choice->path.toStdString(), "txt");
+    const QString caption = qs(base::FileNamePart(name));
     if (caption != page.caption && FindPageByCaption(caption)) {
       // Two tabs of one name would be saved into one file.
       dialogs_.inform(QStringLiteral("既に同じ名前のファイルが表示されています"));
       return;
     }
-    if (!SaveSourceText(name, text)) {
+    if (!base::SaveSourceText(name, text)) {
       dialogs_.inform(qs(name) + QStringLiteral(" に名前を変えて保存できません"));
       return;
     }
@@ -613,7 +613,7 @@ void TFormMain::rebuildRecentMenu() {
   const std::vector<std::string>& entries = recent->entries();
   if (entries.empty()) return;
   for (std::size_t j = 0; j < entries.size(); ++j) {
-    auto* item = new QAction(qs(recentEntryCaption(static_cast<int>(j), entries[j])), this);
+    auto* item = new QAction(qs(base::recentEntryCaption(static_cast<int>(j), entries[j])), this);
     item->setObjectName(QStringLiteral("RecentEntry%1").arg(j + 1));
     connect(item, &QAction::triggered, this, &TFormMain::RecentEntryClick);
     MenuFile->insertAction(MenuQuit, item);

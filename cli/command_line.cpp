@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace orvex::cli {
 namespace {
@@ -53,7 +53,7 @@ std::optional<std::string> outputPathProblem(const std::string& path) {
 }
 
 std::optional<int> revisionValue(std::string_view text) {
-  const int32_t revision = app::DecimalValue(text);
+  const int32_t revision = base::DecimalValue(text);
   if (text.empty() || revision < 0 || revision > 9999) return std::nullopt;
   return revision;
 }

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/project_sources.h"
+#include "base/project_sources.h"
 #include "cli/command_line.h"
 #include "cli/simulate_command.h"
 #include "compiler/compiler.h"
@@ -101,7 +101,7 @@ int compileCommand(int argc, char* argv[]) {
   Options options;
   if (std::optional<int> problem = parseCompileArgs(argc, argv, options)) return *problem;
 
-  orvex::Result<orvex::app::ProjectSources> sources = orvex::app::loadProjectSources(options.input);
+  orvex::Result<orvex::base::ProjectSources> sources = orvex::base::loadProjectSources(options.input);
   if (!sources) {
     std::fprintf(stderr, "orvexs-cli: %s\n", sources.status().message().c_str());
     return 2;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/project_model.h"
-#include "app/project_sources.h"
+#include "base/project_model.h"
+#include "base/project_sources.h"
 #include "cli/command_line.h"
 #include "compiler/compiler.h"
 #include "device/device_info.h"
@@ -204,16 +204,16 @@ int simulateCommand(int argc, char* argv[]) {
     }
   }
 
-  Result<app::ProjectSources> sources = app::loadProjectSources(options.input);
+  Result<base::ProjectSources> sources = base::loadProjectSources(options.input);
   if (!sources) return fileError(sources.status().message());
   for (const std::string& note : sources->notes) std::fprintf(stderr, "orvexs-cli: %s\n", note.c_str());
   compiler::CompileInput& input = sources->input;
   if (options.revision) input.device = device::deviceInfoForRevision(*options.revision);
 
   // The project's key lines; a single source runs with the defaults.
-  app::ProjectLines lines;
+  base::ProjectLines lines;
   if (endsWith(options.input, ".wfp")) {
-    Result<app::ProjectLines> loaded = app::LoadProjectLines(options.input);
+    Result<base::ProjectLines> loaded = base::LoadProjectLines(options.input);
     if (!loaded) return fileError("project file: " + loaded.status().message());
     lines = std::move(*loaded);
   }

@@ -3,7 +3,7 @@
 // argument list, and the call word with its operand.
 #include <cmath>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 #include "compiler/builtins.h"
 #include "compiler/code_generator.h"
 
@@ -143,7 +143,7 @@ bool CodeGenerator::sizeValue(int tokenIndex, int32_t& value) const {
     value = static_cast<int32_t>(std::trunc(v));
     return true;
   }
-  value = app::DecimalValue(t.text);
+  value = base::DecimalValue(t.text);
   return value >= 0;
 }
 

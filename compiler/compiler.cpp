@@ -4,8 +4,8 @@
 #include <cassert>
 #include <utility>
 
-#include "app/text_file.h"
-#include "app/text_helpers.h"
+#include "base/text_file.h"
+#include "base/text_helpers.h"
 #include "compiler/builtins.h"
 #include "compiler/diagnostics.h"
 #include "compiler/procedures.h"
@@ -57,7 +57,7 @@ CompileResult Compiler::run() {
 
 bool Compiler::scanSource(int32_t pageCode, const std::vector<std::string>& lines) {
   if (pageCode > kMaxPageCode) {
-    reportPlain(result_, "*error_" + app::ZeroPadded(kErrorTooLarge, 3) + " ソースのページが多すぎます。");
+    reportPlain(result_, "*error_" + base::ZeroPadded(kErrorTooLarge, 3) + " ソースのページが多すぎます。");
     return false;
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -116,7 +116,7 @@ bool Compiler::expandIncludes() {
       return false;
     }
     const std::string path = input_.projectFolder + name;
-    Result<std::vector<std::string>> lines = app::readTextLines(path);
+    Result<std::vector<std::string>> lines = base::readTextLines(path);
     if (!lines) {
       reportPlain(result_, "*error_002 ファイル " + path + " を開くことができません");
       // "Cannot open" alone would mislead when the file is there but is not Shift-JIS text.

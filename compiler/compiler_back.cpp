@@ -3,7 +3,7 @@
 // whether the program may run.
 #include <charconv>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 #include "compiler/code_generator.h"
 #include "compiler/compiler.h"
 #include "compiler/listing.h"
@@ -90,7 +90,7 @@ bool Compiler::reportResources() {
   result_.messages.emplace_back("<< リソースの報告 >>");
   bool over = false;
   for (const Resource& res : resourcesOf(result_)) {
-    result_.messages.push_back(std::string(res.label) + app::BlankPadded(res.count, 4) + "/" +
+    result_.messages.push_back(std::string(res.label) + base::BlankPadded(res.count, 4) + "/" +
                                std::to_string(res.limit) + " ( " + percentText(res.count, res.limit) + " % )");
     over = over || res.count >= res.limit;
   }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 #include "compiler/code_generator.h"
 
 namespace orvex::compiler {
@@ -215,7 +215,7 @@ void CodeGenerator::declareAlias() {
       while (cut > 0 && baseName[cut - 1] >= '0' && baseName[cut - 1] <= '9') --cut;
       const std::string prefix = baseName.substr(0, cut);
       const std::string digits = baseName.substr(cut);
-      const int64_t start = digits.empty() ? 0 : app::DecimalValue(digits);
+      const int64_t start = digits.empty() ? 0 : base::DecimalValue(digits);
       for (int e = first; e <= last; ++e) {
         const std::string alias = prefix + std::to_string(start + (e - first));
         if (symbols_.lookupKind(alias, "VAR") >= 0) {

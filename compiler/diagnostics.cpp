@@ -1,6 +1,6 @@
 #include "compiler/diagnostics.h"
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace orvex::compiler {
 
@@ -17,7 +17,7 @@ std::string sourceName(const CompileInput& input, const CompileResult& result, i
 
 std::string errorLine(const CompileInput& input, const CompileResult& result, int number, int32_t lineCode,
                       std::string_view message) {
-  std::string line = "*error_" + app::ZeroPadded(number, 3) + " ";
+  std::string line = "*error_" + base::ZeroPadded(number, 3) + " ";
   line += sourceName(input, result, pageOf(lineCode));
   line += " の" + std::to_string(lineOf(lineCode)) + "行目: ";
   line += message;

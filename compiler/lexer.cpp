@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "app/text_file.h"
-#include "app/text_helpers.h"
+#include "base/text_file.h"
+#include "base/text_helpers.h"
 #include "compiler/diagnostics.h"
 
 namespace orvex::compiler {
@@ -57,7 +57,7 @@ bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 // bytes. A control character or a byte that is not UTF-8 is shown by its
 // code, so the message line stays printable text.
 std::pair<std::string, std::size_t> characterAt(std::string_view line, std::size_t at) {
-  std::size_t length = app::utf8SequenceLength(line, at);
+  std::size_t length = base::utf8SequenceLength(line, at);
   auto byte = static_cast<unsigned char>(line[at]);
   if (length == 0 || byte < 0x20 || byte == 0x7F) {
     char code[8];
@@ -186,7 +186,7 @@ void Lexer::classify() {
   // Hexadecimal numbers become decimal; the first one out of range stops the pass.
   for (Token& token : tokens) {
     if (token.kind != "HEX") continue;
-    int32_t value = app::HexValue(token.text);
+    int32_t value = base::HexValue(token.text);
     if (value < 0 || value > 0x7FFFFF) {
       reportPlain(result_, "error 092:文字列  \"" + token.text +
                                "\"  は扱える16進数の範囲（0～0x7fffff）を超えています。");

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace orvex::compiler {
 
@@ -14,7 +14,7 @@ void padTo(std::string& line, std::size_t width) {
   if (characters < width) line.append(width - characters, ' ');
 }
 
-std::string listingIndex(std::size_t index) { return app::BlankPadded(static_cast<int64_t>(index), 3) + " "; }
+std::string listingIndex(std::size_t index) { return base::BlankPadded(static_cast<int64_t>(index), 3) + " "; }
 
 std::string tokenListingLine(std::size_t index, const Token& token) {
   std::string line = listingIndex(index);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/fixed_table.h"
+#include "base/fixed_table.h"
 
 namespace orvex::compiler {
 

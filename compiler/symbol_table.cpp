@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace orvex::compiler {
 
@@ -15,7 +15,7 @@ std::string hex3(int32_t value) {
 
 int32_t codeNumber(std::string_view code) {
   if (code.size() < 2) return -1;
-  return app::HexValue(code.substr(1));
+  return base::HexValue(code.substr(1));
 }
 
 bool isNameText(std::string_view text) {
@@ -156,7 +156,7 @@ int SymbolTable::arraySize(std::string_view name) const {
   if (at == std::string::npos) return -1;
   const auto start = at + key.size();
   const auto end = list.find(',', start);
-  return app::DecimalValue(std::string_view(list).substr(start, end - start));
+  return base::DecimalValue(std::string_view(list).substr(start, end - start));
 }
 
 void SymbolTable::recordArraySize(std::string_view name, int size) {
@@ -165,7 +165,7 @@ void SymbolTable::recordArraySize(std::string_view name, int size) {
 
 int32_t SymbolTable::constValue(std::string_view text) const {
   if (text.empty()) return -1;
-  if ((text[0] >= '0' && text[0] <= '9') || text[0] == '.') return app::DecimalValue(text);
+  if ((text[0] >= '0' && text[0] <= '9') || text[0] == '.') return base::DecimalValue(text);
   const int i = lookupKind(text, "DIGIT");
   if (i < 0) return -1;
   const float v = constCell(i);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/status.h"
+#include "base/status.h"
 #include "device/device_info.h"
 
 namespace orvex::device::frames {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/text_file.h"
+#include "base/text_file.h"
 #include "engine/cell.h"
 #include "engine/number_text.h"
 
@@ -314,13 +314,13 @@ bool fieldNumber(std::string_view line, int field, double& value) {
 }
 
 std::string lineForMessage(std::string_view line) {
-  const Result<std::string> text = app::cp932ToUtf8(line);
+  const Result<std::string> text = base::cp932ToUtf8(line);
   const std::string_view shown = text ? std::string_view(*text) : line;
   std::string out;
   std::size_t at = 0;
   while (at < shown.size() && out.size() < kShownLineBytes) {
     const auto c = static_cast<unsigned char>(shown[at]);
-    const std::size_t length = text && c >= 0x80 ? app::utf8SequenceLength(shown, at) : 0;
+    const std::size_t length = text && c >= 0x80 ? base::utf8SequenceLength(shown, at) : 0;
     if (length > 0) {
       out.append(shown.substr(at, length));
       at += length;

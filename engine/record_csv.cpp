@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "app/safe_write.h"
-#include "app/text_file.h"
+#include "base/safe_write.h"
+#include "base/text_file.h"
 #include "engine/number_text.h"
 
 namespace orvex::engine {
@@ -48,9 +48,9 @@ std::string recordCsvText(const RecordingDescription& recording) {
 }
 
 Status writeRecordCsv(const std::string& path, const std::string& text) {
-  Result<std::string> bytes = app::utf8ToCp932(text);
+  Result<std::string> bytes = base::utf8ToCp932(text);
   if (!bytes) return bytes.status();
-  return app::writeFileReplacing(path, *bytes);
+  return base::writeFileReplacing(path, *bytes);
 }
 
 }  // namespace orvex::engine

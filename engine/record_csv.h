@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "app/status.h"
+#include "base/status.h"
 #include "engine/record_buffer.h"
 
 namespace orvex::engine {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 #include "engine/data_files.h"
 #include "engine/number_text.h"
 
@@ -28,18 +28,18 @@ ParameterRow parameterRow(const std::string& name, const std::string& value) {
 
 }  // namespace
 
-SimulatorSetup readSimulatorSetup(app::ProjectLines& lines, const compiler::CompileResult& program) {
+SimulatorSetup readSimulatorSetup(base::ProjectLines& lines, const compiler::CompileResult& program) {
   SimulatorSetup setup;
-  setup.settings.period = app::GetLineValue(lines, "#dtMsec=", "1");
-  setup.settings.thin = app::GetLineValue(lines, "#thin=", "1");
-  setup.settings.recTime = app::GetLineValue(lines, "#recTime=", "1");
+  setup.settings.period = base::GetLineValue(lines, "#dtMsec=", "1");
+  setup.settings.thin = base::GetLineValue(lines, "#thin=", "1");
+  setup.settings.recTime = base::GetLineValue(lines, "#recTime=", "1");
 
   for (const compiler::Symbol& symbol : program.symbols) {
     if (symbol.kind == "VAR" && symbol.scope == 0 && symbol.name.find("~user") == std::string::npos &&
         symbol.code.size() == 4 && symbol.code[0] == 'v' && !contains(setup.signalNames, symbol.name)) {
       setup.signalNames.push_back(symbol.name);
     } else if (symbol.kind == "CONST") {
-      const std::string value = app::GetLineValue(lines, "@" + symbol.name + "=", "0.0,0.0,1.0");
+      const std::string value = base::GetLineValue(lines, "@" + symbol.name + "=", "0.0,0.0,1.0");
       setup.parameters.push_back(parameterRow(symbol.name, value));
     }
   }
@@ -67,7 +67,7 @@ SimulatorSetup readSimulatorSetup(app::ProjectLines& lines, const compiler::Comp
   for (const std::string& line : lines) {
     if (line.size() < 3 || line[0] != '&' || line[1] < '0' || line[1] > '9' || line[2] != '=') continue;
     std::vector<std::string> names;
-    app::CommaSplit(std::string_view(line).substr(3), names);
+    base::CommaSplit(std::string_view(line).substr(3), names);
     std::vector<std::string> graph;
     for (const std::string& name : names) {
       if (!contains(setup.signalNames, name) || contains(graph, name)) continue;

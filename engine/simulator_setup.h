@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project_model.h"
+#include "base/project_model.h"
 #include "compiler/compile_result.h"
 #include "engine/simulation_run.h"
 
@@ -35,7 +35,7 @@ struct SimulatorSetup {
 
 // Reads the key lines as the window does when it is shown: a missing key or
 // parameter line is appended with its default, so lines may grow.
-SimulatorSetup readSimulatorSetup(app::ProjectLines& lines, const compiler::CompileResult& program);
+SimulatorSetup readSimulatorSetup(base::ProjectLines& lines, const compiler::CompileResult& program);
 
 // The parameter values of the rows for a run; a row whose text is not a
 // number is named in `bad` and left out.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 #include "engine/number_text.h"
 
 namespace orvex::ui {
@@ -71,7 +71,7 @@ AxisRange verticalRange(const engine::RecordingDescription& recording, const std
     range.upper = 0.0;
     range.lower = 2.0 * high;
   }
-  app::RoundRangeOutward(range.upper, range.lower, 2);
+  base::RoundRangeOutward(range.upper, range.lower, 2);
   if (!(range.lower < range.upper)) {
     const double apart = range.upper == 0.0 ? 0.001 : 0.01;
     const double middle = std::isfinite(range.upper) ? range.upper : 0.0;

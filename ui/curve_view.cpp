@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace orvex::ui {
 
@@ -29,7 +29,7 @@ void CurveView::setPlotWidth(int pixels) {
 void CurveView::layOutFull() {
   float step = 1.0f;
   // RoundTime takes a record time of 0 to an empty view from 0 to 0.
-  const double end = app::RoundTime(static_cast<float>(recTime), true, step);
+  const double end = base::RoundTime(static_cast<float>(recTime), true, step);
   setTimes(0.0, end);
   now.tickStep = step;
   now.tickCount = ticksFor(end, step);
@@ -91,8 +91,8 @@ CurveView::Zoom CurveView::zoomInBetween(double t1, double t2) {
   float step = 1.0f;
   // A cursor at the plot's left edge of the full view gives a start of 0,
   // which the round-time rule leaves at 0.
-  const double start = left > 0.0 ? app::RoundTime(static_cast<float>(left), false, unused) : 0.0;
-  const double span = app::RoundTime(static_cast<float>(right - left), true, step);
+  const double start = left > 0.0 ? base::RoundTime(static_cast<float>(left), false, unused) : 0.0;
+  const double span = base::RoundTime(static_cast<float>(right - left), true, step);
   if (tooNarrow(start, start + span)) return Zoom::tooNarrow;
   stack.push_back(now);
   setTimes(start, start + span);

@@ -1,6 +1,6 @@
 #include "ui/simulator_fill.h"
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 #include "compiler/compile_result.h"
 #include "engine/simulator_setup.h"
 
@@ -11,13 +11,13 @@ namespace {
 // The cell a constant's code word names ("c" + three hex digits), or -1.
 int cellOf(const std::string& code) {
   if (code.size() != 4 || code[0] != 'c') return -1;
-  const int cell = app::HexValue(std::string_view(code).substr(1, 3));
+  const int cell = base::HexValue(std::string_view(code).substr(1, 3));
   return cell >= 0 && cell < compiler::kMaxCells ? cell : -1;
 }
 
 }  // namespace
 
-SimulatorFill readSimulatorFill(app::ProjectLines& lines, const compiler::CompileResult& program) {
+SimulatorFill readSimulatorFill(base::ProjectLines& lines, const compiler::CompileResult& program) {
   engine::SimulatorSetup setup = engine::readSimulatorSetup(lines, program);
   SimulatorFill fill;
   fill.signalNames = setup.signalNames;

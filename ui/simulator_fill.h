@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project_model.h"
+#include "base/project_model.h"
 
 namespace orvex::compiler {
 struct CompileResult;
@@ -38,6 +38,6 @@ struct SimulatorFill {
 
 // Reads the project's key lines as the window's show does; a missing
 // parameter line is appended with its default.
-SimulatorFill readSimulatorFill(app::ProjectLines& lines, const compiler::CompileResult& program);
+SimulatorFill readSimulatorFill(base::ProjectLines& lines, const compiler::CompileResult& program);
 
 }  // namespace orvex::ui

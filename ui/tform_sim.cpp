@@ -27,7 +27,7 @@
 #include "compiler/compile_result.h"
 #include "device/tform_cmd.h"
 #include "device/tform_mon.h"
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
 #include "engine/run_reporter.h"
@@ -73,8 +73,8 @@ QIcon recordIcon(bool active) {
   return QIcon(pixmap);
 }
 
-int keyInt(app::ProjectLines& lines, const char* key, int fallback) {
-  const std::optional<int> value = app::PlacementValue(app::GetLineValue(lines, key, std::to_string(fallback)));
+int keyInt(base::ProjectLines& lines, const char* key, int fallback) {
+  const std::optional<int> value = base::PlacementValue(base::GetLineValue(lines, key, std::to_string(fallback)));
   return value ? *value : fallback;
 }
 
@@ -428,7 +428,7 @@ void TFormSim::fillFromProgram() {
   EditPeriod->setText(qs(fill.period));
   EditThin->setText(qs(fill.thin));
   EditRec->setText(qs(fill.recTime));
-  const std::string chosen = app::GetLineValue(projectLines, "#conChk=", "");
+  const std::string chosen = base::GetLineValue(projectLines, "#conChk=", "");
   adRange = fill.adRange;
   adOffset = fill.adOffset;
 
@@ -473,7 +473,7 @@ void TFormSim::sizeSignalList() {
 }
 
 void TFormSim::applyLayoutKeys() {
-  const bool viewTrack = app::GetLineValue(projectLines, "#viewTrack=", "1") != "0";
+  const bool viewTrack = base::GetLineValue(projectLines, "#viewTrack=", "1") != "0";
   const int posSplit = keyInt(projectLines, "#posSplit=", 200);
   const int posVar = keyInt(projectLines, "#posVar=", 150);
   const int widthSim = keyInt(projectLines, "#widthSim=", width());
@@ -539,7 +539,7 @@ bool TFormSim::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormSim::ToolButton2Click() {
   PanelAdj->setVisible(ToolButton2->isChecked());
-  app::SetLineValue(projectLines, "#viewTrack=", ToolButton2->isChecked() ? "1" : "0");
+  base::SetLineValue(projectLines, "#viewTrack=", ToolButton2->isChecked() ? "1" : "0");
 }
 
 // --- status and save -----------------------------------------------------------

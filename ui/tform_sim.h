@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/project_model.h"
+#include "base/project_model.h"
 #include "app/windows.h"
 #include "engine/record_buffer.h"
 #include "ui/signal_lists.h"
@@ -68,7 +68,7 @@ class TFormSim : public QWidget {
   ~TFormSim() override;
   void attachWindows(const app::Windows& windows);
 
-  app::ProjectLines projectLines;  // the open project's lines (all windows read and write them)
+  base::ProjectLines projectLines;  // the open project's lines (all windows read and write them)
   std::string projectFolder;       // folder of the project file, ending in "/"
   bool modified = false;           // graphs, parameter values or ranges changed since the save
 

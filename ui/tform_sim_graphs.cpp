@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 #include "ui/tform_curve.h"
 #include "ui/tform_sim.h"
 
@@ -258,11 +258,11 @@ void TFormSim::arrangeGraphs() {
   for (const std::string& line : projectLines) {
     if (!line.empty() && line[0] == '&') oldLines.push_back(line);
   }
-  app::RemoveLinesWithPrefix(projectLines, "&");
+  base::RemoveLinesWithPrefix(projectLines, "&");
   std::vector<std::string> newLines;
   const std::vector<std::vector<std::string>> names = graphNames();
   for (std::size_t k = 0; k < names.size(); ++k) {
-    newLines.push_back("&" + std::to_string(k) + "=" + app::CommaJoin(names[k]));
+    newLines.push_back("&" + std::to_string(k) + "=" + base::CommaJoin(names[k]));
     projectLines.push_back(newLines.back());
   }
   if (newLines != oldLines) modified = true;

@@ -140,9 +140,9 @@ void TFormSim::selectParameter(int row) {
   selected = row;
   const ParameterRowWidgets& r = rows[static_cast<std::size_t>(row)];
   r.radio->setChecked(true);
-  app::SetLineValue(projectLines, "#conChk=", r.name);
+  base::SetLineValue(projectLines, "#conChk=", r.name);
   LabelParamAdj->setText(QStringLiteral("パラメータ ") + qs(r.name) + QStringLiteral(" 調整器"));
-  const LineParts parts = splitParameterLine(app::GetLineValue(projectLines, "@" + r.name + "=", "0.0,0.0,1.0"));
+  const LineParts parts = splitParameterLine(base::GetLineValue(projectLines, "@" + r.name + "=", "0.0,0.0,1.0"));
   EditMin->setText(qs(parts.lower));
   EditMax->setText(qs(parts.upper));
   positionSlider();
@@ -204,7 +204,7 @@ void TFormSim::storeParameter(int row, float value) {
 
 void TFormSim::writeParameterLine(int row, const QString& value, const QString& lower, const QString& upper) {
   const std::string& name = rows[static_cast<std::size_t>(row)].name;
-  app::SetLineValue(projectLines, "@" + name + "=", (value + ',' + lower + ',' + upper).toStdString());
+  base::SetLineValue(projectLines, "@" + name + "=", (value + ',' + lower + ',' + upper).toStdString());
 }
 
 // --- Enter in the value memos and the bounds -----------------------------------------
@@ -281,8 +281,8 @@ bool TFormSim::commitRunEdit(QLineEdit* edit) {
     dialogs().inform(word + QStringLiteral("を数値として読むことができません"));
     return false;
   }
-  if (app::GetLineValue(projectLines, key, "1") != text) {
-    app::SetLineValue(projectLines, key, text);
+  if (base::GetLineValue(projectLines, key, "1") != text) {
+    base::SetLineValue(projectLines, key, text);
     modified = true;
   }
   return true;

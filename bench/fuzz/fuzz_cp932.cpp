@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/text_file.h"
+#include "base/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace orvex::app;
+  using namespace orvex::base;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   orvex::Result<std::string> utf8 = cp932ToUtf8(bytes);
   if (utf8) {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/project_model.h"
-#include "app/project_sources.h"
+#include "base/project_model.h"
+#include "base/project_sources.h"
 #include "compiler/compiler.h"
 #include "engine/machine.h"
 #include "engine/record_buffer.h"
@@ -49,21 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string project = dir + "p.wfp";
   writeFile(project, data, size);
 
-  Result<app::ProjectLines> loaded = app::LoadProjectLines(project);
+  Result<base::ProjectLines> loaded = base::LoadProjectLines(project);
   if (!loaded) return 0;
-  app::ProjectLines lines = *loaded;
+  base::ProjectLines lines = *loaded;
   for (const char* key : {"#topMain=", "#leftMain=", "#heightMain=", "#widthMain=", "#viewSim=", "#posSplit="}) {
-    (void)app::PlacementValue(app::GetLineValue(lines, key, "0"));
+    (void)base::PlacementValue(base::GetLineValue(lines, key, "0"));
   }
-  app::ProjectLines pagesCopy = *loaded;
-  (void)app::TakePageNames(pagesCopy);
+  base::ProjectLines pagesCopy = *loaded;
+  (void)base::TakePageNames(pagesCopy);
 
-  Result<app::ProjectSources> sources = app::loadProjectSources(project);
+  Result<base::ProjectSources> sources = base::loadProjectSources(project);
   if (!sources) return 0;
   const compiler::CompileResult program = compiler::compile(sources->input);
   if (!program.succeeded) return 0;
 
-  app::ProjectLines setupLines = *loaded;
+  base::ProjectLines setupLines = *loaded;
   engine::SimulatorSetup setup = engine::readSimulatorSetup(setupLines, program);
   std::vector<std::string> bad;
   std::vector<engine::ParameterValue> parameters = engine::parameterValues(setup.parameters, bad);
@@ -80,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.inputs.projectFolder = dir;
   if (run.begin()) run.runFor(200);
 
-  app::WritePageLines(setupLines, {"a.txt", "b.txt"});
+  base::WritePageLines(setupLines, {"a.txt", "b.txt"});
   return 0;
 }

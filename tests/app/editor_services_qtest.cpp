@@ -218,18 +218,18 @@ TEST_F(EditorServices, FindDownwardUpwardAndReplaceAll) {
     const QTextCursor c = editor->textCursor();
     return std::pair<int, int>(c.selectionStart(), c.selectionEnd() - c.selectionStart());
   };
-  FindOptions down{true, false, true};
+  base::FindOptions down{true, false, true};
   EXPECT_TRUE(main->FindNext("kp", down));
   EXPECT_EQ(selection(), std::make_pair(0, 2));
   EXPECT_TRUE(main->FindNext("kp", down));  // from a selected match to the next one
   EXPECT_EQ(selection(), std::make_pair(16, 2));
-  FindOptions word{true, true, true};
+  base::FindOptions word{true, true, true};
   EXPECT_TRUE(main->FindNext("kp", word));
   EXPECT_EQ(selection(), std::make_pair(28, 2));
   EXPECT_FALSE(main->FindNext("kp", word));  // no more: the selection stays
   EXPECT_EQ(selection(), std::make_pair(28, 2));
 
-  FindOptions up{false, false, false};
+  base::FindOptions up{false, false, false};
   EXPECT_TRUE(main->FindNext("kp", up));
   EXPECT_EQ(selection(), std::make_pair(16, 2));
   EXPECT_TRUE(main->FindNext("kp", up));

@@ -19,7 +19,7 @@
 #include <QUrl>
 
 #include "app/fonts.h"
-#include "app/project_model.h"
+#include "base/project_model.h"
 #include "compiler/compile_result.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
@@ -89,7 +89,7 @@ TEST_F(Startup, FirstStartOnAnEmptySettingsStore) {
   EXPECT_TRUE(main->projectFileName().empty());
   EXPECT_EQ(main->windowTitle(), " voridozuv OrvexS 1.81  新規プロジェクト");
   EXPECT_EQ(main->mainCaption(), "(Untitled)");
-  EXPECT_EQ(sim->projectLines, NewProjectLines());
+  EXPECT_EQ(sim->projectLines, base::NewProjectLines());
   EXPECT_EQ(curve->dialogColour, 0xA0A0A0u);
   EXPECT_EQ(main->editorFont().family(), kEditorFontName);
   EXPECT_EQ(main->editorFont().pointSize(), kEditorFontPoints);

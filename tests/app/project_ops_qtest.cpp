@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/project_model.h"
+#include "base/project_model.h"
 #include "desktop_fixture.h"
 
 namespace orvex::app::testing {
@@ -33,8 +33,8 @@ TEST_F(ProjectOps, TwoPageProjectOpensAndSavesInCp932) {
   EXPECT_TRUE(main->windowTitle().startsWith(" voridozuv OrvexS 1.81  "));
   // The page line was consumed; the missing placement keys were added with the current values.
   for (const std::string& line : sim->projectLines) EXPECT_EQ(line.find('$'), std::string::npos) << line;
-  EXPECT_EQ(GetLineValue(sim->projectLines, "#topMain=", "?"), std::to_string(main->geometry().y()));
-  EXPECT_EQ(GetLineValue(sim->projectLines, "#conChk=", "?"), "kp");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#topMain=", "?"), std::to_string(main->geometry().y()));
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#conChk=", "?"), "kp");
 
   // A second page from the project's folder, then a change on the main sheet.
   {
@@ -104,7 +104,7 @@ TEST_F(ProjectOps, NewProjectAfterStartHasTheDefaultLinesAndNoSave) {
   start(copyProject("pid_demo"));
   control<QAction>("MenuNew")->trigger();
   EXPECT_TRUE(dialogs.questions.empty());  // nothing was changed
-  EXPECT_EQ(sim->projectLines, NewProjectLines());
+  EXPECT_EQ(sim->projectLines, base::NewProjectLines());
   EXPECT_EQ(main->pageCount(), 0);
   EXPECT_EQ(main->mainCaption(), "(Untitled)");
   EXPECT_EQ(main->windowTitle(), " voridozuv OrvexS 1.81  新規プロジェクト");

@@ -7,7 +7,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/project_model.h"
+#include "base/project_model.h"
 #include "app/window_placement.h"
 #include "desktop_fixture.h"
 
@@ -118,7 +118,7 @@ TEST_F(FirstStart, CompanionWindowsGetPlacesOfTheirOwn) {
   main->move(main->geometry().x() + 10, main->geometry().y() + 20);
   const QRect mainPlace = main->geometry();
   ASSERT_FALSE(main->SaveProject());
-  EXPECT_EQ(GetLineValue(sim->projectLines, "#leftSim=", "?"), std::to_string(simPlace.x()));
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#leftSim=", "?"), std::to_string(simPlace.x()));
   restart();
   start(project);
   EXPECT_EQ(main->geometry(), mainPlace);

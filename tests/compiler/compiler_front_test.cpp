@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/text_file.h"
+#include "base/text_file.h"
 #include "compiler/builtins.h"
 
 namespace orvex::compiler {
@@ -164,7 +164,7 @@ class IncludeTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   void writeSource(const std::string& name, const std::vector<std::string>& lines) {
-    ASSERT_TRUE(app::writeTextLines((folder_ / name).string(), lines));
+    ASSERT_TRUE(base::writeTextLines((folder_ / name).string(), lines));
   }
   CompileInput input(const std::string& mainText) {
     CompileInput in = mainOnly(mainText);

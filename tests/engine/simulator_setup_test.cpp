@@ -20,7 +20,7 @@ constexpr const char* kProgram =
 
 TEST(SimulatorSetup, SignalsParametersGraphsAndSettings) {
   const compiler::CompileResult program = compileSource(kProgram);
-  app::ProjectLines lines = {"#dtMsec=0.5", "@k1=2.5,0,10", "&0=b,zz,", "&10=a,", "&1=c,b,", "#thin=3"};
+  base::ProjectLines lines = {"#dtMsec=0.5", "@k1=2.5,0,10", "&0=b,zz,", "&10=a,", "&1=c,b,", "#thin=3"};
   const SimulatorSetup setup = readSimulatorSetup(lines, program);
 
   // Local names of user functions and their temporaries are not signals.
@@ -46,7 +46,7 @@ TEST(SimulatorSetup, SignalsParametersGraphsAndSettings) {
 
 TEST(SimulatorSetup, WithoutGraphsTheFirstSignalIsRecorded) {
   const compiler::CompileResult program = compileSource(kProgram);
-  app::ProjectLines lines;
+  base::ProjectLines lines;
   const SimulatorSetup setup = readSimulatorSetup(lines, program);
   EXPECT_EQ(setup.graphs, (std::vector<Names>{{"a"}}));
   EXPECT_EQ(setup.recorded, (Names{"a"}));
@@ -55,7 +55,7 @@ TEST(SimulatorSetup, WithoutGraphsTheFirstSignalIsRecorded) {
 
 TEST(SimulatorSetup, AProgramThatSetsItsPeriod) {
   const compiler::CompileResult program = compileSource("dtMsec = 2; var a; proc { a = dtMsec; }");
-  app::ProjectLines lines = {"#dtMsec=5"};
+  base::ProjectLines lines = {"#dtMsec=5"};
   const SimulatorSetup setup = readSimulatorSetup(lines, program);
   EXPECT_TRUE(setup.periodFixed);
   EXPECT_EQ(setup.settings.period, "2.0");

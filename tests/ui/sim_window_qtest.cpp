@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "app/project_model.h"
-#include "app/project_sources.h"
+#include "base/project_model.h"
+#include "base/project_sources.h"
 #include "compiler/compiler.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
@@ -41,7 +41,7 @@ constexpr const char* kSmallProgram =
 
 class SimWindow : public app::testing::Desktop {
  protected:
-  void showProgram(const std::string& source, app::ProjectLines lines = app::NewProjectLines()) {
+  void showProgram(const std::string& source, base::ProjectLines lines = base::NewProjectLines()) {
     sim->projectLines = std::move(lines);
     compiler::CompileInput input;
     input.mainSheet = {"main.txt", source};
@@ -53,9 +53,9 @@ class SimWindow : public app::testing::Desktop {
 
   void showExample(const std::string& name) {
     const std::string path = std::string(ORVEX_SOURCE_DIR) + "/examples/" + name + "/" + name + ".wfp";
-    Result<app::ProjectLines> lines = app::LoadProjectLines(path);
+    Result<base::ProjectLines> lines = base::LoadProjectLines(path);
     ASSERT_TRUE(lines);
-    Result<app::ProjectSources> sources = app::loadProjectSources(path);
+    Result<base::ProjectSources> sources = base::loadProjectSources(path);
     ASSERT_TRUE(sources);
     sim->projectLines = std::move(*lines);
     sim->projectFolder = sources->input.projectFolder;
@@ -180,7 +180,7 @@ TEST_F(SimWindow, ProgramWithoutParametersHidesTheRowsAndTheSlider) {
 }
 
 TEST_F(SimWindow, GraphLinesFromZeroToNineAreReadBackAndParametersGetDefaultLines) {
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("&10=u,y,");
   lines.push_back("&3=z,nothere,z,e,");
   showProgram(kSmallProgram, lines);
@@ -188,8 +188,8 @@ TEST_F(SimWindow, GraphLinesFromZeroToNineAreReadBackAndParametersGetDefaultLine
   EXPECT_EQ(checked(), QStringList({"e", "z"}));
   // "&10=" was not a graph: it is gone, the graphs are numbered afresh.
   EXPECT_EQ(graphLines(), (std::vector<std::string>{"&0=z,e,"}));
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "@k=", "?"), "0.0,0.0,1.0");
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "@tau=", "?"), "0.0,0.0,1.0");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "0.0,0.0,1.0");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@tau=", "?"), "0.0,0.0,1.0");
   EXPECT_EQ(sim->parameterEdit(1)->text(), "0.0");
   EXPECT_EQ(sim->selectedParameter(), -1);
 }
@@ -225,7 +225,7 @@ TEST_F(SimWindow, SignalsDraggedFromTheListJoinOrMakeGraphs) {
 }
 
 TEST_F(SimWindow, GraphItemsMoveWithinAndBetweenGraphsAndCopyWithCtrl) {
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("&0=u,y,e,");
   lines.push_back("&1=z,");
   showProgram(kSmallProgram, lines);
@@ -252,7 +252,7 @@ TEST_F(SimWindow, GraphItemsMoveWithinAndBetweenGraphsAndCopyWithCtrl) {
 }
 
 TEST_F(SimWindow, DraggingOntoTheEmptyAreaRemovesAndTheLastSignalIsRefused) {
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("&0=u,y,");
   lines.push_back("&1=z,");
   showProgram(kSmallProgram, lines);
@@ -292,7 +292,7 @@ TEST_F(SimWindow, ThirtyThirdSignalAndEleventhGraphAreRefused) {
     body += "  s" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
     if (i < 32) line += "s" + std::to_string(i) + ",";
   }
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back(line);
   showProgram(source + "proc{\n" + body + "}\n", lines);
   ASSERT_EQ(sim->checkedSignals().size(), 32u);
@@ -322,7 +322,7 @@ TEST_F(SimWindow, ProjectWithMoreThanThirtyTwoSignalsInItsGraphsIsCut) {
     body += "  s" + std::to_string(i) + " = 1;\n";
     line += "s" + std::to_string(i) + ",";
   }
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back(line);
   showProgram(source + "proc{\n" + body + "}\n", lines);
   EXPECT_EQ(sim->checkedSignals().size(), 32u);
@@ -375,7 +375,7 @@ TEST_F(SimWindow, RealDropEventsReachTheHandlers) {
 }
 
 TEST_F(SimWindow, PopupMenuMovesGraphsAndDeletesSignals) {
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("&0=u,");
   lines.push_back("&1=y,e,");
   lines.push_back("&2=z,");
@@ -405,7 +405,7 @@ TEST_F(SimWindow, PopupMenuMovesGraphsAndDeletesSignals) {
 // --- the parameter adjuster ---------------------------------------------------------
 
 TEST_F(SimWindow, SliderFollowsTheValueWithinTheBounds) {
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("@k=2.5,0,10");
   lines.push_back("@tau=3,1,1");
   showProgram(kSmallProgram, lines);
@@ -413,7 +413,7 @@ TEST_F(SimWindow, SliderFollowsTheValueWithinTheBounds) {
 
   sim->parameterRadio(0)->click();
   EXPECT_EQ(slider->value(), 25);
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "#conChk=", "?"), "k");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#conChk=", "?"), "k");
 
   // No range: the row starts again from 0 on 0..1.
   sim->parameterRadio(1)->click();
@@ -421,19 +421,19 @@ TEST_F(SimWindow, SliderFollowsTheValueWithinTheBounds) {
   EXPECT_EQ(child<QLineEdit>("EditMin")->text(), "0.0");
   EXPECT_EQ(child<QLineEdit>("EditMax")->text(), "1.0");
   EXPECT_EQ(slider->value(), 0);
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "@tau=", "?"), "0.0,0.0,1.0");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@tau=", "?"), "0.0,0.0,1.0");
 
   // Moving the slider writes the value into the row, the line and data memory Y.
   sim->parameterRadio(0)->click();
   slider->setValue(37);
   EXPECT_EQ(sim->parameterEdit(0)->text(), "3.7");
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "@k=", "?"), "3.7,0,10");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "3.7,0,10");
   EXPECT_FLOAT_EQ(sim->machine().ConstTable[static_cast<std::size_t>(sim->parameterAddress(0))], 3.7f);
   EXPECT_TRUE(sim->modified);
 }
 
 TEST_F(SimWindow, SliderValueWithinAThousandthOfTheRangeIsExactlyZero) {
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("@k=5,-1,1000");
   showProgram(kSmallProgram, lines);
   sim->parameterRadio(0)->click();
@@ -443,7 +443,7 @@ TEST_F(SimWindow, SliderValueWithinAThousandthOfTheRangeIsExactlyZero) {
 }
 
 TEST_F(SimWindow, EnterInAValueRowWidensTheBoundsAndStoresTheValue) {
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("@k=2,0,10");
   lines.push_back("@tau=0.5,0.1,1");
   showProgram(kSmallProgram, lines);
@@ -452,19 +452,19 @@ TEST_F(SimWindow, EnterInAValueRowWidensTheBoundsAndStoresTheValue) {
   setAndEnter(k, "12");  // any key in the row selects it first
   EXPECT_EQ(sim->selectedParameter(), 0);
   EXPECT_EQ(child<QLineEdit>("EditMax")->text(), "12");
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "@k=", "?"), "12,0,12");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "12,0,12");
   EXPECT_EQ(child<QSlider>("TrackBar")->value(), 100);
   EXPECT_FLOAT_EQ(sim->machine().ConstTable[static_cast<std::size_t>(sim->parameterAddress(0))], 12.0f);
 
   setAndEnter(k, "-3.14159");
   EXPECT_EQ(k->text(), "-3.142");
   EXPECT_EQ(child<QLineEdit>("EditMin")->text(), "-3.142");
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "@k=", "?"), "-3.142,-3.142,12");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "-3.142,-3.142,12");
   EXPECT_FLOAT_EQ(sim->machine().ConstTable[static_cast<std::size_t>(sim->parameterAddress(0))], -3.142f);
 
   setAndEnter(k, "abc");
   EXPECT_EQ(dialogs.messages.back(), "パラメータ k の値 「abc」 を数値として読むことができません");
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "@k=", "?"), "-3.142,-3.142,12");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "-3.142,-3.142,12");
 
   // Typing into another row selects that parameter.
   QTest::keyClick(sim->parameterEdit(1), Qt::Key_5);
@@ -473,18 +473,18 @@ TEST_F(SimWindow, EnterInAValueRowWidensTheBoundsAndStoresTheValue) {
 }
 
 TEST_F(SimWindow, EnterInTheBoundsRewritesTheLineAsTyped) {
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("@k=2,0,10");
   showProgram(kSmallProgram, lines);
   sim->parameterRadio(0)->click();
   setAndEnter(child<QLineEdit>("EditMax"), "4.00");
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "@k=", "?"), "2,0,4.00");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "2,0,4.00");
   EXPECT_TRUE(mon->messagesText().contains("mod= @k=2,0,4.00"));
   EXPECT_EQ(child<QSlider>("TrackBar")->value(), 50);
 
   setAndEnter(child<QLineEdit>("EditMin"), "low");
   EXPECT_EQ(dialogs.messages.back(), "下限値 「low」 を数値として読むことができません");
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "@k=", "?"), "2,0,4.00");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "2,0,4.00");
 }
 
 // --- the run edits -------------------------------------------------------------------
@@ -502,15 +502,15 @@ TEST_F(SimWindow, RunEditsCommitNumbersAndNameTheOneThatIsNot) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.edit);
     QLineEdit* edit = child<QLineEdit>(row.edit);
-    const std::string before = app::GetLineValue(sim->projectLines, row.key, "?");
+    const std::string before = base::GetLineValue(sim->projectLines, row.key, "?");
     setAndEnter(edit, "1x");
     EXPECT_EQ(dialogs.messages.back(), row.message);
-    EXPECT_EQ(app::GetLineValue(sim->projectLines, row.key, "?"), before);
+    EXPECT_EQ(base::GetLineValue(sim->projectLines, row.key, "?"), before);
     sim->modified = false;
     setAndEnter(edit, before.c_str());
     EXPECT_FALSE(sim->modified);  // the same value changes nothing
     setAndEnter(edit, "2.5");
-    EXPECT_EQ(app::GetLineValue(sim->projectLines, row.key, "?"), "2.5");
+    EXPECT_EQ(base::GetLineValue(sim->projectLines, row.key, "?"), "2.5");
     EXPECT_TRUE(sim->modified);
   }
   child<QLineEdit>("EditThin")->setText("");
@@ -624,7 +624,7 @@ TEST_F(SimWindow, PeriodsOutsideTheirRangeAreCorrectedWithAMessage) {
 TEST_F(SimWindow, UnitRunStateAndParameterSendsThroughTheCommandWindow) {
   cmd->info.unitPresent = true;
   cmd->commandCapture = true;
-  app::ProjectLines lines = app::NewProjectLines();
+  base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("@k=1,0,10");
   showProgram(kSmallProgram, lines);
   QToolButton* exec = child<QToolButton>("ToolBtnExec");
@@ -684,7 +684,7 @@ TEST_F(SimWindow, AdjusterPanelTogglesAndTheLayoutIsReported) {
   QToolButton* toggle = child<QToolButton>("ToolButton2");
   toggle->click();
   EXPECT_FALSE(child<QWidget>("PanelAdj")->isVisible());
-  EXPECT_EQ(app::GetLineValue(sim->projectLines, "#viewTrack=", "?"), "0");
+  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#viewTrack=", "?"), "0");
   EXPECT_FALSE(sim->layoutValues().viewTrack);
   toggle->click();
   EXPECT_TRUE(sim->layoutValues().viewTrack);

@@ -1,4 +1,4 @@
-#include "app/text_file.h"
+#include "base/text_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace orvex::app {
+namespace orvex::base {
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,4 +207,4 @@ TEST(Cp932Conversion, FailureNamesTheByteOffset) {
 }
 
 }  // namespace
-}  // namespace orvex::app
+}  // namespace orvex::base

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/status.h"
+#include "base/status.h"
 
-namespace orvex::app {
+namespace orvex::base {
 
 using ProjectLines = std::vector<std::string>;
 
@@ -95,4 +95,4 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 // Joins lines with "\n" between them.
 std::string JoinTextLines(const std::vector<std::string>& lines);
 
-}  // namespace orvex::app
+}  // namespace orvex::base

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvex::app {
+namespace orvex::base {
 
 struct FindOptions {
   bool matchCase = false;
@@ -65,4 +65,4 @@ struct ErrorTarget {
 // that caption and the first "行" after it ("*error_004 main.txt の12行目: ...").
 std::optional<ErrorTarget> errorTarget(std::u16string_view messageLine, const std::vector<std::u16string>& captions);
 
-}  // namespace orvex::app
+}  // namespace orvex::base

@@ -1,11 +1,11 @@
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace orvex::app {
+namespace orvex::base {
 namespace {
 
 TEST(CommaLists, JoinAndSplit) {
@@ -227,4 +227,4 @@ TEST(RoundRangeOutward, BoundsWithoutAScaleAreLeftAlone) {
 }
 
 }  // namespace
-}  // namespace orvex::app
+}  // namespace orvex::base

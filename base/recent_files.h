@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvex::app {
+namespace orvex::base {
 
 class RecentFiles {
  public:
@@ -42,4 +42,4 @@ class RecentFiles {
 // Caption of the menu item for entry j (0-based): "&1 /path/a.wfp".
 std::string recentEntryCaption(int j, const std::string& path);
 
-}  // namespace orvex::app
+}  // namespace orvex::base

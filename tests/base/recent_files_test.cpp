@@ -1,8 +1,8 @@
-#include "app/recent_files.h"
+#include "base/recent_files.h"
 
 #include <gtest/gtest.h>
 
-namespace orvex::app {
+namespace orvex::base {
 namespace {
 
 using List = std::vector<std::string>;
@@ -67,4 +67,4 @@ TEST(RecentFiles, CapacityKeepsTheFirstSixteen) {
 }
 
 }  // namespace
-}  // namespace orvex::app
+}  // namespace orvex::base

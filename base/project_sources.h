@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/status.h"
+#include "base/status.h"
 #include "compiler/compile_result.h"
 
-namespace orvex::app {
+namespace orvex::base {
 
 struct ProjectSources {
   compiler::CompileInput input;    // captions, texts and the folder for includes; no device
@@ -28,4 +28,4 @@ struct ProjectSources {
 // Status names the file.
 Result<ProjectSources> loadProjectSources(const std::string& path);
 
-}  // namespace orvex::app
+}  // namespace orvex::base

@@ -1,4 +1,4 @@
-#include "app/status.h"
+#include "base/status.h"
 
 namespace orvex {
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/status.h"
+#include "base/status.h"
 
-namespace orvex::app {
+namespace orvex::base {
 
 // Pure conversions, for texts that do not come from a file (device frames).
 // A failure is BadData, its message naming the byte offset and the bytes or
@@ -57,4 +57,4 @@ Status writeTextLines(const std::string& path, const std::vector<std::string>& l
 // is "a" and an empty line and reads back as the same text; "" is no lines.
 Status writeText(const std::string& path, std::string_view text);
 
-}  // namespace orvex::app
+}  // namespace orvex::base

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvex::app {
+namespace orvex::base {
 
 // Text after the last "/"; the whole text when there is none.
 std::string FileNamePart(std::string_view path);
@@ -23,4 +23,4 @@ std::string SourceNameOf(std::string_view projectPath);
 // "a.b.c" becomes "a.ext". Dots in folder names are never touched.
 std::string EnsureExtension(std::string_view path, std::string_view ext);
 
-}  // namespace orvex::app
+}  // namespace orvex::base

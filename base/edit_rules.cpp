@@ -1,8 +1,8 @@
-#include "app/edit_rules.h"
+#include "base/edit_rules.h"
 
 #include <climits>
 
-namespace orvex::app {
+namespace orvex::base {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::optional<ErrorTarget> errorTarget(std::u16string_view messageLine, const st
   return std::nullopt;
 }
 
-}  // namespace orvex::app
+}  // namespace orvex::base

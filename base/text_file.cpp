@@ -1,4 +1,4 @@
-#include "app/text_file.h"
+#include "base/text_file.h"
 
 #include <iconv.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace orvex::app {
+namespace orvex::base {
 namespace {
 
 std::string hexByte(unsigned char b) {
@@ -248,4 +248,4 @@ Status writeText(const std::string& path, std::string_view text) {
   return writeTextLines(path, lines);
 }
 
-}  // namespace orvex::app
+}  // namespace orvex::base

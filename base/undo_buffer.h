@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace orvex::app {
+namespace orvex::base {
 
 // What an UndoBuffer needs of its editor. Positions are in the editor's own
 // character units.
@@ -64,4 +64,4 @@ class UndoBuffer {
   bool changedFlag = false;
 };
 
-}  // namespace orvex::app
+}  // namespace orvex::base

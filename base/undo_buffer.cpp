@@ -1,9 +1,9 @@
-#include "app/undo_buffer.h"
+#include "base/undo_buffer.h"
 
 #include <cassert>
 #include <utility>
 
-namespace orvex::app {
+namespace orvex::base {
 
 void UndoBuffer::Reset() {
   snapshots.assign(1, editor->text());
@@ -57,4 +57,4 @@ void UndoBuffer::swapHistory(UndoBuffer& other) {
   std::swap(changedFlag, other.changedFlag);
 }
 
-}  // namespace orvex::app
+}  // namespace orvex::base

@@ -1,10 +1,10 @@
-#include "app/recent_files.h"
+#include "base/recent_files.h"
 
 #include <algorithm>
 
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 
-namespace orvex::app {
+namespace orvex::base {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::string RecentFiles::HistoryText() const { return CommaJoin(list); }
 
 std::string recentEntryCaption(int j, const std::string& path) { return "&" + std::to_string(j + 1) + " " + path; }
 
-}  // namespace orvex::app
+}  // namespace orvex::base

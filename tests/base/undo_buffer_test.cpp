@@ -1,8 +1,8 @@
-#include "app/undo_buffer.h"
+#include "base/undo_buffer.h"
 
 #include <gtest/gtest.h>
 
-namespace orvex::app {
+namespace orvex::base {
 namespace {
 
 // An editor reduced to what the history sees of it.
@@ -106,4 +106,4 @@ TEST(UndoBuffer, SwappedHistoriesFollowTheirTexts) {
 }
 
 }  // namespace
-}  // namespace orvex::app
+}  // namespace orvex::base

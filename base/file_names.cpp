@@ -1,6 +1,6 @@
-#include "app/file_names.h"
+#include "base/file_names.h"
 
-namespace orvex::app {
+namespace orvex::base {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::string EnsureExtension(std::string_view path, std::string_view ext) {
   return result;
 }
 
-}  // namespace orvex::app
+}  // namespace orvex::base

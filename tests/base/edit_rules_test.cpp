@@ -1,8 +1,8 @@
-#include "app/edit_rules.h"
+#include "base/edit_rules.h"
 
 #include <gtest/gtest.h>
 
-namespace orvex::app {
+namespace orvex::base {
 namespace {
 
 std::string narrow(const std::u16string& s) {
@@ -154,4 +154,4 @@ TEST(EditRules, ErrorLineTargets) {
 }
 
 }  // namespace
-}  // namespace orvex::app
+}  // namespace orvex::base

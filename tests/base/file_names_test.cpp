@@ -1,8 +1,8 @@
-#include "app/file_names.h"
+#include "base/file_names.h"
 
 #include <gtest/gtest.h>
 
-namespace orvex::app {
+namespace orvex::base {
 namespace {
 
 TEST(FileNames, SplitAtLastSlash) {
@@ -75,4 +75,4 @@ TEST(FileNames, EnsureExtensionThenSourceName) {
 }
 
 }  // namespace
-}  // namespace orvex::app
+}  // namespace orvex::base

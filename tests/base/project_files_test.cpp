@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/project_model.h"
-#include "app/safe_write.h"
+#include "base/project_model.h"
+#include "base/safe_write.h"
 
-namespace orvex::app {
+namespace orvex::base {
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,4 +131,4 @@ TEST_F(ProjectFiles, UnreadableFilesAreReportedNotGuessed) {
 }
 
 }  // namespace
-}  // namespace orvex::app
+}  // namespace orvex::base

@@ -1,11 +1,11 @@
-#include "app/text_helpers.h"
+#include "base/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-namespace orvex::app {
+namespace orvex::base {
 
 std::string CommaJoin(const std::vector<std::string>& items) {
   std::string out;
@@ -206,4 +206,4 @@ void RoundRangeOutward(double& a, double& b, int d) {
   if (!bPositive) b = -b;
 }
 
-}  // namespace orvex::app
+}  // namespace orvex::base

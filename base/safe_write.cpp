@@ -1,4 +1,4 @@
-#include "app/safe_write.h"
+#include "base/safe_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/file_names.h"
-#include "app/text_file.h"
+#include "base/file_names.h"
+#include "base/text_file.h"
 
-namespace orvex::app {
+namespace orvex::base {
 
 namespace {
 
@@ -113,4 +113,4 @@ Status writeCp932LinesReplacing(const std::string& path, const std::vector<std::
   return writeFileReplacing(path, bytes);
 }
 
-}  // namespace orvex::app
+}  // namespace orvex::base

@@ -1,5 +1,5 @@
-#include "app/fixed_table.h"
-#include "app/status.h"
+#include "base/fixed_table.h"
+#include "base/status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/project_model.h"
+#include "base/project_model.h"
 
-namespace orvex::app {
+namespace orvex::base {
 namespace {
 
 TEST(ProjectLines, GetLineValueFindsFirstLineContainingKey) {
@@ -122,4 +122,4 @@ TEST(ProjectLines, TextLinesSurviveSplitAndJoin) {
 }
 
 }  // namespace
-}  // namespace orvex::app
+}  // namespace orvex::base

@@ -1,11 +1,11 @@
-#include "app/project_sources.h"
+#include "base/project_sources.h"
 
 #include <algorithm>
 
-#include "app/file_names.h"
-#include "app/project_model.h"
+#include "base/file_names.h"
+#include "base/project_model.h"
 
-namespace orvex::app {
+namespace orvex::base {
 namespace {
 
 bool endsWith(const std::string& text, const std::string& tail) {
@@ -56,4 +56,4 @@ Result<ProjectSources> loadProjectSources(const std::string& path) {
   return sources;
 }
 
-}  // namespace orvex::app
+}  // namespace orvex::base

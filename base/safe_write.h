@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/status.h"
+#include "base/status.h"
 
-namespace orvex::app {
+namespace orvex::base {
 
 // Writes bytes to path through a temporary file in the same folder. An
 // existing file keeps its permission bits; through a symbolic link the file
@@ -22,4 +22,4 @@ Status writeFileReplacing(const std::string& path, std::string_view bytes);
 // (BadData naming the file and the 1-based line) before anything is written.
 Status writeCp932LinesReplacing(const std::string& path, const std::vector<std::string>& lines);
 
-}  // namespace orvex::app
+}  // namespace orvex::base

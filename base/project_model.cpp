@@ -1,14 +1,14 @@
-#include "app/project_model.h"
+#include "base/project_model.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 
-#include "app/file_names.h"
-#include "app/safe_write.h"
-#include "app/text_file.h"
+#include "base/file_names.h"
+#include "base/safe_write.h"
+#include "base/text_file.h"
 
-namespace orvex::app {
+namespace orvex::base {
 
 namespace {
 
@@ -138,4 +138,4 @@ Status SaveProjectFiles(const std::string& projectPath, ProjectLines& lines, con
   return Status::ok();
 }
 
-}  // namespace orvex::app
+}  // namespace orvex::base

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvex::app {
+namespace orvex::base {
 
 // Every item followed by one ",": {a, b} gives "a,b,"; no items give "".
 std::string CommaJoin(const std::vector<std::string>& items);
@@ -78,4 +78,4 @@ float RoundTime(float x, bool roundUp, float& step);
 // there is no scale to round to. d is taken within 1..9.
 void RoundRangeOutward(double& a, double& b, int d);
 
-}  // namespace orvex::app
+}  // namespace orvex::base
