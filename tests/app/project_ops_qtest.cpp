@@ -32,9 +32,9 @@ TEST_F(ProjectOps, TwoPageProjectOpensAndSavesInCp932) {
   EXPECT_FALSE(main->IsModified());
   EXPECT_TRUE(main->windowTitle().startsWith(" voridozuv OrvexS 1.81  "));
   // The page line was consumed; the missing placement keys were added with the current values.
-  for (const std::string& line : sim->projectLines) EXPECT_EQ(line.find('$'), std::string::npos) << line;
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#topMain=", "?"), std::to_string(main->geometry().y()));
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#conChk=", "?"), "kp");
+  for (const std::string& line : space->projectLines()) EXPECT_EQ(line.find('$'), std::string::npos) << line;
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "#topMain=", "?"), std::to_string(main->geometry().y()));
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "#conChk=", "?"), "kp");
 
   // A second page from the project's folder, then a change on the main sheet.
   {
@@ -94,7 +94,7 @@ TEST_F(ProjectOps, SaveAsNamesProjectAndSourceTogether) {
     EXPECT_EQ(main->mainCaption(), row.source);
     EXPECT_TRUE(QFile::exists(folder.filePath(row.source)));
     EXPECT_EQ(main->windowTitle(), " voridozuv OrvexS 1.81  " + folder.filePath(row.project));
-    EXPECT_EQ(sim->projectFolder, (folder.path() + "/").toStdString());
+    EXPECT_EQ(space->projectFolder(), (folder.path() + "/").toStdString());
   }
   dialogs.files = {QString()};  // cancelled
   EXPECT_TRUE(main->SaveProjectAs());
@@ -104,7 +104,7 @@ TEST_F(ProjectOps, NewProjectAfterStartHasTheDefaultLinesAndNoSave) {
   start(copyProject("pid_demo"));
   control<QAction>("MenuNew")->trigger();
   EXPECT_TRUE(dialogs.questions.empty());  // nothing was changed
-  EXPECT_EQ(sim->projectLines, base::NewProjectLines());
+  EXPECT_EQ(space->projectLines(), base::NewProjectLines());
   EXPECT_EQ(main->pageCount(), 0);
   EXPECT_EQ(main->mainCaption(), "(Untitled)");
   EXPECT_EQ(main->windowTitle(), " voridozuv OrvexS 1.81  新規プロジェクト");
