@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "base/edit_rules.h"
+#include "base/scoped_flag.h"
 #include "app/find_replace_dialog.h"
 #include "app/tform_main.h"
 
@@ -54,8 +55,7 @@ void TFormMain::EditorChange() {
 void TFormMain::colourLine(SourceEditor* editor, int line) {
   const QTextBlock block = editor->document()->findBlockByNumber(line);
   if (!block.isValid()) return;
-  const bool tracking = trackChanges;
-  trackChanges = false;
+  base::ScopedFlag quiet(trackChanges, false);
   {
     KeepModified keep(editor);
     QTextCursor cursor(editor->document());
@@ -65,12 +65,10 @@ void TFormMain::colourLine(SourceEditor* editor, int line) {
     paint(cursor, start, comment < 0 ? end : start + comment, kTextColour);
     if (comment >= 0) paint(cursor, start + comment, end, kCommentColour);
   }
-  trackChanges = tracking;
 }
 
 void TFormMain::ColourComments(SourceEditor* editor) {
-  const bool tracking = trackChanges;
-  trackChanges = false;
+  base::ScopedFlag quiet(trackChanges, false);
   {
     KeepModified keep(editor);
     QTextCursor cursor(editor->document());
@@ -80,7 +78,6 @@ void TFormMain::ColourComments(SourceEditor* editor) {
       paint(cursor, block.position() + comment, block.position() + block.length() - 1, kCommentColour);
     }
   }
-  trackChanges = tracking;
 }
 
 void TFormMain::EditorSelectionChange() {
@@ -131,10 +128,9 @@ void TFormMain::MenuUndoClick() {
     const QString name = sender() ? sender()->objectName() : QString();
     SourceEditor* editor = ActiveEditor();
     if (name == "MenuUndo" || name == "ToolBtnUndo" || name == "MenuRedo" || name == "ToolBtnRedo") {
-      trackChanges = false;
+      base::ScopedFlag quiet(trackChanges, false, true);
       const bool undo = name == "MenuUndo" || name == "ToolBtnUndo";
       if (undo ? ActiveUndoBuffer().Undo() : ActiveUndoBuffer().Redo()) ticks = 0;
-      trackChanges = true;
     } else if (name == "MenuCut" || name == "ToolBtnCut") {
       editor->cut();
     } else if (name == "MenuCopy" || name == "ToolBtnCpy") {
@@ -205,7 +201,7 @@ int TFormMain::ReplaceAll(const QString& what, const QString& with, const base::
 
 void TFormMain::MenuFontClick() {
   guarded([this] {
-    trackChanges = false;
+    base::ScopedFlag quiet(trackChanges, false, true);
     const std::optional<QFont> chosen = dialogs_.chooseFont(fontDialogFont);
     if (chosen) {
       fontDialogFont = *chosen;
@@ -217,7 +213,6 @@ void TFormMain::MenuFontClick() {
         ColourComments(editor);
       }
     }
-    trackChanges = true;
   });
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/file_names.h"
 #include "base/project_model.h"
+#include "base/scoped_flag.h"
 #include "app/tform_main.h"
 #include "app/window_placement.h"
 
@@ -153,7 +154,7 @@ void TFormMain::OpenProject(const std::string& name) {
   ToolBtnGen->setEnabled(true);
   setProjectSaveEnabled(true);
 
-  trackChanges = false;
+  base::ScopedFlag quiet(trackChanges, false, true);
   MemoSrc->setSourceText(qs(*source));
   MemoSrc->setFont(fontDialogFont);
   mainUndo->undo.Reset();
@@ -162,7 +163,6 @@ void TFormMain::OpenProject(const std::string& name) {
 
   for (const std::string& page : base::TakePageNames(space.projectLines())) AddPageFile(qs(page));
   Page->setCurrentIndex(0);
-  trackChanges = true;
   // The caption follows the project just opened, also when the placement
   // left the window's size as it was.
   applyResizeRules();
@@ -318,10 +318,8 @@ void TFormMain::InportClick() {
       mainUndo->undo.Reset();
       lastSnapshotTick = -1;
     }
-    const bool tracking = trackChanges;
-    trackChanges = false;
+    base::ScopedFlag quiet(trackChanges, false);
     ColourComments(editor);
-    trackChanges = tracking;
   });
 }
 
@@ -404,16 +402,14 @@ void TFormMain::AddPageFile(const QString& fileName) {
   }
   CreatePage(fileName);
   PageSheet& page = pages.back();
-  trackChanges = false;
+  base::ScopedFlag quiet(trackChanges, false, true);
   page.editor->setSourceText(qs(*text));
   applyEditorFont(page.editor);
   Page->setCurrentWidget(page.sheet);
-  trackChanges = false;
   ColourComments(page.editor);
   page.editor->setModified(false);
   page.history->undo.Reset();
   lastSnapshotTick = -1;
-  trackChanges = true;
 }
 
 void TFormMain::CloseAllPages() {
@@ -526,24 +522,24 @@ void TFormMain::MovePage(int from, int to) {
   if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
   PageSheet& a = pages[from];
   PageSheet& b = pages[to];
-  const bool tracking = trackChanges;
-  trackChanges = false;
-  const QString captionA = a.caption;
-  setTabCaption(from + 1, b.caption);
-  setTabCaption(to + 1, captionA);
-  const QString textA = a.editor->toPlainText();
-  const bool modifiedA = a.editor->isModified();
-  const bool modifiedB = b.editor->isModified();
-  a.editor->setSourceText(b.editor->toPlainText());
-  b.editor->setSourceText(textA);
-  a.editor->setModified(modifiedB);
-  b.editor->setModified(modifiedA);
-  // Each history goes with its text, so an undo never brings one page's
-  // older text into the other.
-  a.history->undo.swapHistory(b.history->undo);
-  ColourComments(a.editor);
-  ColourComments(b.editor);
-  trackChanges = tracking;
+  {
+    base::ScopedFlag quiet(trackChanges, false);
+    const QString captionA = a.caption;
+    setTabCaption(from + 1, b.caption);
+    setTabCaption(to + 1, captionA);
+    const QString textA = a.editor->toPlainText();
+    const bool modifiedA = a.editor->isModified();
+    const bool modifiedB = b.editor->isModified();
+    a.editor->setSourceText(b.editor->toPlainText());
+    b.editor->setSourceText(textA);
+    a.editor->setModified(modifiedB);
+    b.editor->setModified(modifiedA);
+    // Each history goes with its text, so an undo never brings one page's
+    // older text into the other.
+    a.history->undo.swapHistory(b.history->undo);
+    ColourComments(a.editor);
+    ColourComments(b.editor);
+  }
   Page->setCurrentIndex(to + 1);
 }
 
@@ -551,10 +547,9 @@ void TFormMain::PageChange(int index) {
   if (index <= 0 || index - 1 >= static_cast<int>(pages.size())) return;
   SourceEditor* editor = pages[index - 1].editor;
   editor->applyTabStop();
-  trackChanges = false;
+  base::ScopedFlag quiet(trackChanges, false, true);
   applyResizeRules();
   ColourComments(editor);
-  trackChanges = true;
 }
 
 // --- recent files ----------------------------------------------------------------------

@@ -25,6 +25,7 @@
 
 #include "app/window_placement.h"
 #include "compiler/compile_result.h"
+#include "base/scoped_flag.h"
 #include "base/text_helpers.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
@@ -452,14 +453,15 @@ void TFormSim::fillFromProgram() {
   adRange = fill.adRange;
   adOffset = fill.adOffset;
 
-  fillingChecks = true;
-  LBoxVars->clear();
-  for (const std::string& name : fill.signalNames) {
-    auto* item = new QListWidgetItem(qs(name), LBoxVars);
-    item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
-    item->setCheckState(Qt::Unchecked);
+  {
+    base::ScopedFlag filling(fillingChecks, true);
+    LBoxVars->clear();
+    for (const std::string& name : fill.signalNames) {
+      auto* item = new QListWidgetItem(qs(name), LBoxVars);
+      item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+      item->setCheckState(Qt::Unchecked);
+    }
   }
-  fillingChecks = false;
 
   clearParameterRows();
   int chosenRow = -1;
@@ -598,9 +600,10 @@ void TFormSim::closeEvent(QCloseEvent* event) {
   while (graphs.size() > 1) removeGraph(static_cast<int>(graphs.size()) - 1);
   graphs.front()->clear();
   clearParameterRows();
-  fillingChecks = true;
-  LBoxVars->clear();
-  fillingChecks = false;
+  {
+    base::ScopedFlag filling(fillingChecks, true);
+    LBoxVars->clear();
+  }
   space.recordBuffer().release();
   space.setProgramActionsEnabled(false);
   QWidget::closeEvent(event);

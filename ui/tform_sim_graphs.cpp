@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/scoped_flag.h"
 #include "base/text_helpers.h"
 #include "ui/tform_curve.h"
 #include "ui/tform_sim.h"
@@ -195,7 +196,7 @@ bool TFormSim::curveShown() const { return space.curvesShown(); }
 bool TFormSim::recordedNow(const QString& name) const { return space.isRecorded(name.toStdString()); }
 
 void TFormSim::recomputeChecks() {
-  fillingChecks = true;
+  base::ScopedFlag filling(fillingChecks, true);
   const bool fromRecording = curveShown();
   bool any = false;
   for (int i = 0; i < LBoxVars->count(); ++i) {
@@ -215,7 +216,6 @@ void TFormSim::recomputeChecks() {
       if (LBoxVars->item(i)->text() == first) LBoxVars->item(i)->setCheckState(Qt::Checked);
     }
   }
-  fillingChecks = false;
 }
 
 void TFormSim::LBoxVarsClickCheck() {
