@@ -1,6 +1,7 @@
 #include "app/source_editor.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -17,6 +18,10 @@ SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
   // Undo belongs to the main window's history; the editor keeps none, so
   // Ctrl+Z reaches the Edit menu.
   document()->setUndoRedoEnabled(false);
+  connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+    changedFrom = changedFrom < 0 ? position : std::min(changedFrom, position);
+    changedTo = std::max(changedTo, position + added);
+  });
   applyMargins();
   applyTabStop();
 }
@@ -44,6 +49,16 @@ void SourceEditor::setSourceText(const QString& text) {
   all.setCharFormat(QTextCharFormat());
   moveCursor(QTextCursor::Start);
   setModified(false);
+  changedFrom = changedTo = -1;
+}
+
+std::pair<int, int> SourceEditor::takeChangedLines() {
+  if (changedFrom < 0) return {0, -1};
+  const int last = document()->characterCount() - 1;
+  const int first = document()->findBlock(std::clamp(changedFrom, 0, last)).blockNumber();
+  const int end = document()->findBlock(std::clamp(changedTo, 0, last)).blockNumber();
+  changedFrom = changedTo = -1;
+  return {first, end};
 }
 
 bool SourceEditor::isModified() const { return document()->isModified(); }

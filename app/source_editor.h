@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <utility>
 
 #include "base/undo_buffer.h"
 
@@ -30,6 +31,12 @@ class SourceEditor : public QPlainTextEdit {
   bool isModified() const;
   void setModified(bool modified);
 
+  // The lines (block numbers, first and last) that text changes touched
+  // since the last call or the last setSourceText; first > last when none.
+  // Whoever colours comments after a change asks this, so that a paste of
+  // many lines is coloured as a whole, not only on the caret's line.
+  std::pair<int, int> takeChangedLines();
+
  signals:
   void keyReleased(int key);
   void mousePressed();
@@ -37,6 +44,10 @@ class SourceEditor : public QPlainTextEdit {
  protected:
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  int changedFrom = -1;  // character positions of the changes not yet taken
+  int changedTo = -1;
 };
 
 // The undo history's view of a SourceEditor.

@@ -497,9 +497,9 @@ bool TFormMain::FormClose() {
     dialogs_.inform(QStringLiteral("運転を停止します"));
     space.sendStopSequence();
   }
-  // The answer can save or discard but not stop the close; only a save
-  // that was asked for and failed keeps the window, so nothing is lost.
-  if (AskSaveChanges(Buttons::YesNo) && saveFailed) return false;
+  // Cancel keeps the window, as it does for the quit command; so does a
+  // save that was asked for and did not happen, so nothing is lost.
+  if (AskSaveChanges(Buttons::YesNoCancel)) return false;
   space.sendCommand(std::string(device::frames::kLiveRecordsOff));
   TimerSim->stop();
   TimerUndo->stop();

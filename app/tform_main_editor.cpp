@@ -48,7 +48,12 @@ void TFormMain::EditorChange() {
   if (!trackChanges) return;
   if (ticks != lastSnapshotTick) ActiveUndoBuffer().Snapshot();
   SourceEditor* editor = ActiveEditor();
-  colourLine(editor, editor->textCursor().blockNumber());
+  // Every line the change touched, at once: a pasted block of comments
+  // turns green as typed ones do.
+  auto [first, last] = editor->takeChangedLines();
+  if (first > last) first = last = editor->textCursor().blockNumber();
+  for (int line = first; line <= last; ++line) colourLine(editor, line);
+  editor->takeChangedLines();  // the colouring's own format changes
   lastSnapshotTick = ticks;
 }
 
@@ -130,7 +135,12 @@ void TFormMain::MenuUndoClick() {
     if (name == "MenuUndo" || name == "ToolBtnUndo" || name == "MenuRedo" || name == "ToolBtnRedo") {
       base::ScopedFlag quiet(trackChanges, false, true);
       const bool undo = name == "MenuUndo" || name == "ToolBtnUndo";
-      if (undo ? ActiveUndoBuffer().Undo() : ActiveUndoBuffer().Redo()) ticks = 0;
+      if (undo ? ActiveUndoBuffer().Undo() : ActiveUndoBuffer().Redo()) {
+        ticks = 0;
+        // The restored text comes back plain: its comments are coloured now,
+        // not ticks later.
+        ColourComments(editor);
+      }
     } else if (name == "MenuCut" || name == "ToolBtnCut") {
       editor->cut();
     } else if (name == "MenuCopy" || name == "ToolBtnCpy") {

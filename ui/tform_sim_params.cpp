@@ -189,8 +189,10 @@ void TFormSim::TrackBarChange(int position) {
   if (!lo || !hi || !(*hi > *lo)) return;
   double value = *lo + position * (*hi - *lo) / 100.0;
   if (std::fabs(value) / (*hi - *lo) < kSnapToZero) value = 0.0;
+  // Data memory gets the slider's value itself; only the row and the
+  // project line show it to four digits.
   const QString text = general4(value);
-  storeParameter(selected, static_cast<float>(engine::fieldValue(text.toStdString()).value_or(value)));
+  storeParameter(selected, static_cast<float>(value));
   ParameterRowWidgets& r = rows[static_cast<std::size_t>(selected)];
   r.edit->setText(text);
   writeParameterLine(selected, text, EditMin->text(), EditMax->text());

@@ -239,14 +239,20 @@ TEST_F(Closing, QuitAsksWithCancelAndCancelKeepsRunning) {
   EXPECT_FALSE(main->isVisible());
 }
 
-TEST_F(Closing, CloseBoxAsksYesNoOnly) {
+TEST_F(Closing, CloseBoxOffersCancelAsQuitDoes) {
   const QString project = copyProject("pid_demo");
   start(project);
   QTest::keyClicks(main->mainEditor(), "z");
-  dialogs.answers = {Answer::Yes};  // save, then close
+  dialogs.answers = {Answer::Cancel};
   main->close();
   ASSERT_EQ(dialogs.questions.size(), 1u);
-  EXPECT_EQ(dialogs.questions[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(dialogs.questions[0].buttons, Buttons::YesNoCancel);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(main->IsModified());
+
+  dialogs.answers = {Answer::Yes};  // save, then close
+  main->close();
+  ASSERT_EQ(dialogs.questions.size(), 2u);
   EXPECT_FALSE(main->isVisible());
   EXPECT_TRUE(fileBytes(QFileInfo(project).path() + "/pid_demo.txt").startsWith("z//"));
 

@@ -442,6 +442,17 @@ TEST_F(SimWindow, SliderValueWithinAThousandthOfTheRangeIsExactlyZero) {
   EXPECT_EQ(sim->machine().ConstTable[static_cast<std::size_t>(sim->parameterAddress(0))], 0.0f);
 }
 
+TEST_F(SimWindow, SliderStoresItsExactValueWhileTheRowShowsFourDigits) {
+  base::ProjectLines lines = base::NewProjectLines();
+  lines.push_back("@k=0,0,1.234567");
+  showProgram(kSmallProgram, lines);
+  sim->parameterRadio(0)->click();
+  child<QSlider>("TrackBar")->setValue(33);
+  EXPECT_EQ(sim->parameterEdit(0)->text(), "0.4074");
+  const double exact = 33 * 1.234567 / 100.0;
+  EXPECT_EQ(sim->machine().ConstTable[static_cast<std::size_t>(sim->parameterAddress(0))], static_cast<float>(exact));
+}
+
 TEST_F(SimWindow, EnterInAValueRowWidensTheBoundsAndStoresTheValue) {
   base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("@k=2,0,10");
