@@ -15,8 +15,10 @@ class SourceEditor : public QPlainTextEdit {
  public:
   explicit SourceEditor(QWidget* parent = nullptr);
 
-  // The text margins: 8 pixels left and right, 4 top and bottom.
+  // The text margins: 8 pixels left and right, 4 top and bottom; on the
+  // left the line-number gutter comes before them.
   void applyMargins();
+  int gutterWidth() const;
   // One tab stop: twice the dialog base unit, in dialog units (four average
   // characters of the interface font).
   void applyTabStop();
@@ -44,8 +46,13 @@ class SourceEditor : public QPlainTextEdit {
  protected:
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  friend class LineNumberGutter;
+  void paintGutter(QPaintEvent* event);
+  QWidget* gutter = nullptr;
   int changedFrom = -1;  // character positions of the changes not yet taken
   int changedTo = -1;
 };

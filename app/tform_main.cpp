@@ -475,6 +475,7 @@ void TFormMain::applyResizeRules() {
     const std::u16string path = QString::fromStdString(projectFile).toStdU16String();
     setWindowTitle(designCaption + QStringLiteral("  ") + QString::fromStdU16String(base::shortenPath(path, width())));
   }
+  showModifiedMarks();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

@@ -170,6 +170,9 @@ class TFormMain : public QMainWindow, public ProjectHost {
   void CloseAllPages();
   void MovePage(int from, int to);
   void setTabCaption(int tab, const QString& caption);
+  // "*" before the title while anything is unsaved, and before the caption
+  // of each tab whose text is.
+  void showModifiedMarks();
   void setProjectSaveEnabled(bool enabled);
   void addRecent(const std::string& path);
   void rebuildRecentMenu();

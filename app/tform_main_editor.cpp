@@ -55,6 +55,7 @@ void TFormMain::EditorChange() {
   for (int line = first; line <= last; ++line) colourLine(editor, line);
   editor->takeChangedLines();  // the colouring's own format changes
   lastSnapshotTick = ticks;
+  showModifiedMarks();
 }
 
 void TFormMain::colourLine(SourceEditor* editor, int line) {
@@ -126,6 +127,8 @@ void TFormMain::TimerUndoTimer() {
   ToolBtnUndo->setEnabled(undo.CanUndo());
   ToolBtnRedo->setEnabled(undo.CanRedo());
   if (ticks++ == 2) ColourComments(ActiveEditor());
+  // Saves, undos and the simulator's changes show within a tick.
+  showModifiedMarks();
 }
 
 void TFormMain::MenuUndoClick() {

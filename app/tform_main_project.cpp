@@ -62,6 +62,7 @@ void TFormMain::ClearModified() {
     page.editor->setModified(false);
     page.history->undo.clearChanged();
   }
+  showModifiedMarks();
 }
 
 bool TFormMain::AskSaveChanges(Buttons buttons) {
@@ -217,6 +218,7 @@ bool TFormMain::SaveProject() {
   lastSnapshotTick = -1;
   setProjectSaveEnabled(true);
   addRecent(projectFile);
+  showModifiedMarks();
   return false;
 }
 
@@ -354,6 +356,20 @@ void TFormMain::setTabCaption(int tab, const QString& caption) {
     pages[tab - 1].caption = caption;
   }
   Page->setTabText(tab, tabText(caption));
+  showModifiedMarks();
+}
+
+void TFormMain::showModifiedMarks() {
+  if (!mainUndo) return;
+  auto mark = [](bool modified, const QString& text) { return modified ? QStringLiteral("*") + text : text; };
+  auto unmarked = [](QString text) { return text.startsWith('*') ? text.mid(1) : text; };
+  setWindowTitle(mark(IsModified(), unmarked(windowTitle())));
+  Page->setTabText(0, mark(mainUndo->undo.changed() || MemoSrc->isModified(), tabText(mainSheetCaption)));
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const PageSheet& page = pages[i];
+    Page->setTabText(static_cast<int>(i) + 1,
+                     mark(page.history->undo.changed() || page.editor->isModified(), tabText(page.caption)));
+  }
 }
 
 bool TFormMain::FindPageByCaption(const QString& caption) const {
@@ -430,6 +446,9 @@ void TFormMain::MenuNewFileClick() {
     }
     CreatePage(QStringLiteral("untitled"));
     pages.back().history->undo.Reset();
+    // The new page is where the user goes next.
+    Page->setCurrentWidget(pages.back().sheet);
+    pages.back().editor->setFocus();
   });
 }
 

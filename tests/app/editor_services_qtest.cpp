@@ -176,6 +176,27 @@ TEST_F(EditorServices, CaretPositionFitsItsPanel) {
   EXPECT_GE(panel->width(), 66);
 }
 
+TEST_F(EditorServices, GutterNumbersTheLinesAndMarksShowUnsavedText) {
+  auto* tabs = control<QTabWidget>("Page");
+  EXPECT_FALSE(main->windowTitle().startsWith('*'));
+  EXPECT_FALSE(tabs->tabText(0).startsWith('*'));
+  type("abc");
+  EXPECT_TRUE(main->windowTitle().startsWith('*'));
+  EXPECT_EQ(tabs->tabText(0), "*(Untitled)");
+
+  // The gutter is wide enough for the line numbers and keeps the text clear of them.
+  auto* gutter = editor->findChild<QWidget*>("LineNumbers");
+  ASSERT_NE(gutter, nullptr);
+  EXPECT_GE(gutter->width(), editor->fontMetrics().horizontalAdvance("999"));
+  EXPECT_GE(editor->viewport()->geometry().left(), gutter->geometry().right());
+  editor->setPlainText(QString("x\n").repeated(12000));
+  EXPECT_GE(editor->gutterWidth(), editor->fontMetrics().horizontalAdvance("12001"));
+
+  main->ClearModified();
+  EXPECT_FALSE(main->windowTitle().startsWith('*'));
+  EXPECT_EQ(tabs->tabText(0), "(Untitled)");
+}
+
 TEST_F(EditorServices, CaretPositionInTheStatusBar) {
   editor->setPlainText("abc\nde");
   QTextCursor cursor = editor->textCursor();

@@ -172,9 +172,11 @@ TEST_F(ProjectOps, PagesNewCloseAndSaveRules) {
 
   control<QAction>("MenuNewFile")->trigger();
   EXPECT_EQ(main->pageCaptions(), (QStringList{"smooth.txt", "untitled"}));
-  EXPECT_EQ(tabs->currentIndex(), 0);  // not activated
+  EXPECT_EQ(tabs->currentIndex(), 2);  // the new page comes to the front
+  EXPECT_EQ(main->ActiveEditor(), main->pageEditor(1));
   control<QAction>("MenuNewFile")->trigger();
   EXPECT_EQ(dialogs.messages.back(), "既に新規ページがあります");
+  tabs->setCurrentIndex(0);
 
   // The File menu offers the page items on a page only.
   emit control<QMenu>("MenuFile")->aboutToShow();
@@ -229,6 +231,7 @@ TEST_F(ProjectOps, MovePageExchangesCaptionsTextsAndHistories) {
   start(project);
   control<QAction>("MenuNewFile")->trigger();
   auto* tabs = control<QTabWidget>("Page");
+  tabs->setCurrentIndex(0);
   SourceEditor* first = main->pageEditor(0);
   SourceEditor* second = main->pageEditor(1);
   const QString smooth = first->toPlainText();
