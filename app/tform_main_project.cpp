@@ -1,6 +1,7 @@
 // TFormMain: project and page operations, the save-changes question and
 // the recent-files menu.
 #include <QAction>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -104,7 +105,11 @@ bool TFormMain::NewProject() {
   return false;
 }
 
-void TFormMain::OpenProject(const std::string& name) {
+void TFormMain::OpenProject(const std::string& requested) {
+  // Kept absolute from here on: the recent list, the settings and the
+  // window title must mean the same file whatever folder a later start is in.
+  const std::string name =
+      requested.empty() ? requested : QFileInfo(qs(requested)).absoluteFilePath().toStdString();
   if (ConfirmStopRunning()) return;
   trackChanges = false;
   space.discardProgram();
@@ -611,6 +616,11 @@ void TFormMain::RecentEntryClick() {
     const auto index = items.indexOf(item) - items.indexOf(N1) - 1;
     if (index < 0 || index >= static_cast<qsizetype>(recent->entries().size())) return;
     const std::string path = recent->entries()[static_cast<std::size_t>(index)];
+    // A project that is gone leaves the open one as it is.
+    if (!QFileInfo::exists(qs(path))) {
+      dialogs_.inform(QStringLiteral("プロジェクトファイル ") + qs(path) + QStringLiteral(" が見つかりません"));
+      return;
+    }
     if (AskSaveChanges(Buttons::YesNoCancel)) return;
     OpenProject(path);
   });

@@ -335,6 +335,33 @@ TEST_F(RecentMenu, OrderAndPersistence) {
   EXPECT_EQ(recentCaptions(control<QMenu>("MenuFile")), (QStringList{"&1 " + c, "&2 " + b}));
 }
 
+TEST_F(RecentMenu, RelativeNamesAreKeptAbsoluteAndAMissingEntryChangesNothing) {
+  const QString a = copyProject("pid_demo");
+  start();
+  // A project named relative to the folder the program was started in.
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(folder.path());
+  main->OpenProject("pid_demo/pid_demo.wfp");
+  QDir::setCurrent(before);
+  EXPECT_EQ(main->projectFileName(), a.toStdString());
+  EXPECT_EQ(space->projectFolder(), (QFileInfo(a).path() + "/").toStdString());
+
+  // Listed once another project is opened, absolute; gone, it is refused
+  // and the open project stays.
+  QDir(folder.path()).mkpath("b");
+  for (const QString& file : QDir(QFileInfo(a).path()).entryList(QDir::Files)) {
+    QFile::copy(QFileInfo(a).path() + "/" + file, folder.filePath("b/" + file));
+  }
+  const QString b = folder.filePath("b/pid_demo.wfp");
+  main->OpenProject(b.toStdString());
+  EXPECT_EQ(recentCaptions(control<QMenu>("MenuFile")), QStringList{"&1 " + a});
+  QDir(QFileInfo(a).path()).removeRecursively();
+  main->findChild<QAction*>("RecentEntry1")->trigger();
+  EXPECT_EQ(dialogs.messages.back(), "プロジェクトファイル " + a + " が見つかりません");
+  EXPECT_EQ(main->projectFileName(), b.toStdString());
+  EXPECT_TRUE(dialogs.questions.empty());
+}
+
 TEST_F(RecentMenu, SixteenEntriesAtMost) {
   QString history;
   for (int i = 0; i < 20; ++i) history += QStringLiteral("/nowhere/p%1.wfp,").arg(i);
