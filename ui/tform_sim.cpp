@@ -439,6 +439,9 @@ void TFormSim::FormShow() {
 }
 
 void TFormSim::fillFromProgram() {
+  // A new program: nothing of the last run's status stays.
+  StatusPanel0->clear();
+  StatusPanel1->clear();
   TrackBar->setEnabled(false);
   LabelParamAdj->clear();
   engine::Machine& m = machine();

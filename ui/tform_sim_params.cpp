@@ -81,6 +81,13 @@ void TFormSim::clearParameterRows() {
   Radio0->setAutoExclusive(false);
   Radio0->setChecked(false);
   Radio0->setAutoExclusive(true);
+  // Nothing is on the slider: no bounds of an earlier program's parameter.
+  EditMin->clear();
+  EditMax->clear();
+  LabelParamAdj->clear();
+  sliderDrivesEdit = false;
+  TrackBar->setValue(0);
+  sliderDrivesEdit = true;
   placeParameterRows();
 }
 

@@ -142,6 +142,8 @@ void TFormSim::finishSimulation(bool showResult) {
   setSimulatingState(false);
   const engine::RunState state = run->state();
   if (state == engine::RunState::stopped) setStatusText(0, QStringLiteral("シミュレーションを中止しました"));
+  // "Running" must not outlive the run; the time reached stays beside it.
+  if (state == engine::RunState::finished) setStatusText(0, QStringLiteral("シミュレーションが終了しました"));
   if ((state == engine::RunState::finished || state == engine::RunState::stopped) && showResult) {
     space.showRecording(run->recording(), run->recordVariables(), graphNames());
   }

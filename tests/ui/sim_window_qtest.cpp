@@ -169,7 +169,16 @@ TEST_F(SimWindow, FillsFromTheCompiledExampleAndItsProjectLines) {
 }
 
 TEST_F(SimWindow, ProgramWithoutParametersHidesTheRowsAndTheSlider) {
+  // After a program whose parameter was on the slider and a run of it.
+  showExample("pid_loop");
+  child<QToolButton>("ToolBtnSim")->click();
+  ASSERT_TRUE(waitForRunEnd());
   showProgram("var a;\nvar b;\nproc{\n  a = 1;\n  b = a + 2;\n}\n");
+  // Nothing of the earlier program's slider or run status is left.
+  EXPECT_EQ(child<QLineEdit>("EditMin")->text(), "");
+  EXPECT_EQ(child<QLineEdit>("EditMax")->text(), "");
+  EXPECT_EQ(sim->statusText(0), "");
+  EXPECT_EQ(sim->statusText(1), "");
   EXPECT_EQ(sim->parameterCount(), 0);
   EXPECT_FALSE(child<QLineEdit>("Edit0")->isVisible());
   EXPECT_FALSE(child<QRadioButton>("Radio0")->isVisible());
@@ -539,6 +548,7 @@ TEST_F(SimWindow, SimulationOfTheExampleShowsItsCurves) {
   EXPECT_TRUE(child<QToolButton>("ToolBtnSim")->isEnabled());
   EXPECT_FALSE(child<QProgressBar>("ProgressSim")->isVisible());
   EXPECT_EQ(sim->statusText(1), "t=8000ms (800step)");
+  EXPECT_EQ(sim->statusText(0), "シミュレーションが終了しました");
   ASSERT_TRUE(curve->isVisible());
   const engine::RecordingDescription& shown = curve->scene().recording;
   EXPECT_EQ(shown.names, (std::vector<std::string>{"sp", "pv", "mv"}));
