@@ -50,9 +50,19 @@ void Workspace::setProgramActionsEnabled(bool on) { emit programActionsChanged(o
 // --- the recording on show --------------------------------------------------------------
 
 void Workspace::showRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
-                              std::vector<std::vector<std::string>> graphs) {
+                              std::vector<std::vector<std::string>> graphs, bool simulated) {
   recorded = recording.names;
+  simulatedRecording = simulated;
+  resultStaleness = Staleness::current;
   emit recordingShown(recording, addresses, graphs);
+  emit resultsStaleChanged(resultStaleness);
+}
+
+void Workspace::markResultsStale(Staleness why) {
+  if (recorded.empty() || why == resultStaleness) return;
+  if (why == Staleness::parameterChanged && resultStaleness != Staleness::current) return;
+  resultStaleness = why;
+  emit resultsStaleChanged(why);
 }
 
 void Workspace::detachRecording() { emit recordingDetached(); }
