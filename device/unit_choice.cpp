@@ -1,0 +1,43 @@
+#include "device/unit_choice.h"
+
+#include <cstdlib>
+
+#include "device/ftdi_link.h"
+#include "device/socket_link.h"
+
+namespace orvex::device {
+
+std::string UnitChoice::describe() const { return kind == Kind::ftdi ? "ftdi" : "socket:" + socketPath; }
+
+Result<UnitChoice> parseUnitChoice(std::string_view text) {
+  UnitChoice choice;
+  if (text == "ftdi") return choice;
+  if (text.rfind("socket:", 0) == 0 && text.size() > 7) {
+    choice.kind = UnitChoice::Kind::socket;
+    choice.socketPath = std::string(text.substr(7));
+    return choice;
+  }
+  return Status::error(StatusKind::BadData,
+                       "unknown unit '" + std::string(text) + "' (use 'ftdi' or 'socket:PATH')");
+}
+
+Result<UnitChoice> chooseUnit(const std::optional<std::string>& option, const char* environment) {
+  if (option) return parseUnitChoice(*option);
+  if (environment != nullptr && *environment != '\0') {
+    Result<UnitChoice> chosen = parseUnitChoice(environment);
+    if (!chosen) return Status::error(StatusKind::BadData, std::string(kUnitEnvironment) + ": " + chosen.status().message());
+    return chosen;
+  }
+  return UnitChoice{};
+}
+
+Result<UnitChoice> chooseUnitFromEnvironment(const std::optional<std::string>& option) {
+  return chooseUnit(option, std::getenv(kUnitEnvironment));
+}
+
+std::unique_ptr<UsbLink> makeUnitLink(const UnitChoice& choice) {
+  if (choice.kind == UnitChoice::Kind::socket) return std::make_unique<SocketLink>(choice.socketPath);
+  return std::make_unique<FtdiLink>();
+}
+
+}  // namespace orvex::device

@@ -1,0 +1,189 @@
+// UnitSession: the command window's work without a window. It owns the link
+// to the unit (real bridge or virtual unit), the CommandQueue through which
+// every frame leaves, and what the unit said about itself. A window drives
+// it: it calls openUnit once, pollInfo from a 500 ms timer while
+// infoWaiting(), startDeviceRun / sendParameterChange / stopDeviceRun from
+// the run buttons, and closeUnit at exit. Every line for the monitor goes to
+// the sink the caller installs; every text a window shows comes back as
+// data. Nothing here prints, asks or sleeps except through the pause given.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "compiler/device_config.h"
+#include "device/command_queue.h"
+#include "device/device_info.h"
+#include "device/frames.h"
+#include "device/usb_link.h"
+
+namespace orvex::engine {
+class Machine;
+class SimulationRun;
+}  // namespace orvex::engine
+
+namespace orvex::device {
+
+// Texts the windows show for the session's outcomes.
+inline constexpr const char* kQuestionCaption = "voridozuv";
+inline constexpr const char* kNoUnitQuestion =
+    "USBにOrvex-1を検出できませんが、このままでも             \n\nプログラミングやシミュレーションを実行できます。"
+    "             \n\n継続しますか？";
+inline constexpr const char* kSimulationModeStatus = "シミュレーションモードで起動しました。";
+inline constexpr const char* kAlreadyRunningQuestion = "Orvex-1は既に運転中です。\n\n停止しても良いですか？";
+inline constexpr const char* kStopNotice = "運転を停止します";
+inline constexpr const char* kPurgeFailed = "error in Purge2()";
+inline constexpr const char* kStdAloneEnableCaption = "自動運転を有効にする(&Enable)";
+inline constexpr const char* kStdAloneDisableCaption = "自動運転を無効にする(&Disable)";
+
+inline constexpr int kInfoTimerMs = 500;
+inline constexpr int kInfoPurposeShow = 0;
+inline constexpr int kInfoPurposeRomWrite = 999;
+
+struct OpenOutcome {
+  bool unitPresent = false;
+  std::string problem;       // why no unit was found, in the link's words
+  bool askContinue = false;  // ask kNoUnitQuestion (Yes/No, kQuestionCaption); No closes the main window
+  std::string statusText;    // status panel 1 now (kSimulationModeStatus without a unit)
+  bool infoMenuEnabled = false;  // MenuInfo; MenuStdAlone and MenuWrite stay disabled without a unit
+};
+
+// One handled information reply: everything the windows show for it.
+struct InfoOutcome {
+  InfoReply reply;
+  int purpose = kInfoPurposeShow;
+  std::string statusText;            // main window status panel 1
+  std::string stdAloneCaption;       // MenuStdAlone
+  bool askStopRunningUnit = false;   // first reply with gMode set: ask kAlreadyRunningQuestion
+  std::vector<std::string> summary;  // purpose 0: lines for the main window's message pane
+};
+
+struct InfoPoll {
+  enum class State {
+    waiting,   // nothing yet; poll again on the next tick
+    taken,     // the reply came: outcome
+    gaveUp,    // five ticks without a reply; the timer stops, nothing is shown
+    failed,    // a reply came but could not be read, or the link failed: problem
+  };
+  State state = State::waiting;
+  std::optional<InfoOutcome> outcome;
+  Status problem;
+  bool timerActive() const { return state == State::waiting; }
+};
+
+// What a device run downloads, as the run preparation leaves it.
+struct DeviceRunRequest {
+  std::vector<std::string> preparationFrames;  // the filters' "z" ... "03" frames, sent first
+  std::string unitCode;                        // code text without data-file names
+  std::vector<std::uint32_t> x, y, z;          // the three memories as bit patterns
+  std::vector<std::uint16_t> addressTable;     // signal index of each recorded signal
+  compiler::AnalogueSetup analogue;
+  std::string deviceConfigFrame = "#00d";      // buildDeviceConfig(...).frame
+  double periodMs = 1;                         // the period the steps are counted with
+  bool recordingArmed = false;
+  int thinning = 1;
+  bool thinningEditZero = false;               // EditThin reads "0": no live records
+  std::function<void()> startReceiver;         // called just before the start frame
+};
+
+// The request for the program a SimulationRun has prepared (prepareRun
+// done, with the unit-run button down so its filter frames exist).
+DeviceRunRequest deviceRunRequest(const engine::Machine& machine, const engine::SimulationRun& run,
+                                  const compiler::DeviceConfig& config, const compiler::AnalogueSetup& analogue);
+
+struct RunStartOutcome {
+  long cntCmd = 0;       // characters sent for the start
+  int monitorRate = -1;  // the rate sent when monitoring, else -1
+};
+
+struct StopOutcome {
+  bool purgeFailed = false;     // show kPurgeFailed
+  bool infoMenuEnabled = false; // MenuInfo
+  bool writeMenuEnabled = false;// MenuWrite: the run had fully started
+  long drained = 0;
+};
+
+class UnitSession {
+ public:
+  using LineSink = std::function<void(const std::string& line)>;
+
+  // `monitor` receives every line for the monitor's message memo; `pause`
+  // replaces sleeping (the 10 ms frame spacing and the 100 ms before the
+  // stop's drain) and tests pass a no-op.
+  UnitSession(std::unique_ptr<UsbLink> link, LineSink monitor, CommandQueue::Pause pause = CommandQueue::sleepFor);
+  UnitSession(const UnitSession&) = delete;
+  UnitSession& operator=(const UnitSession&) = delete;
+
+  // The "sNum" setting: above 0 it overrides the revision the unit reports.
+  void setSettingsRevision(int sNum) { settingsRevision = sNum; }
+
+  // Opens the unit, lists the attached bridges into the monitor, clears the
+  // flags and, with a unit, makes the information request for showing.
+  OpenOutcome openUnit();
+
+  // Purges both queues, sends the three request frames, remembers why and
+  // starts the wait (infoWaiting()); logs "S/N=" + the revision.
+  Status requestInfo(int purpose);
+  bool infoWaiting() const { return waiting; }
+  // One tick of the 500 ms timer.
+  InfoPoll pollInfo();
+  // The answer to kAlreadyRunningQuestion: Yes stops the unit ("#01L0").
+  Status answerStopRunningUnit(bool stop);
+
+  // The device run start, in order: the preparation's filter frames, the
+  // stop sequence, the code image, the analogue set-up, the configuration,
+  // the rate, the period, the receiver, "#01L1", the count line. A request
+  // the unit cannot take (a failed configuration, a period out of range,
+  // more than 32 recorded signals) sends nothing.
+  Result<RunStartOutcome> startDeviceRun(const DeviceRunRequest& request);
+  // "#00i", the code text, memories X, Y, Z and the address table.
+  Status sendCodeImage(const DeviceRunRequest& request);
+  // TimerTxD: the parameter at `address` of the machine's ConstTable as a
+  // "y" frame, then every filter using it reloaded ("z" ... "05"). Nothing
+  // is sent unless a device run is on.
+  Status sendParameterChange(engine::Machine& machine, std::string_view unitCode, std::uint16_t address);
+  // The stop: stop sequence, "#02g00", 100 ms, the receive queue drained.
+  StopOutcome stopDeviceRun();
+
+  // At exit: a running unit is stopped (the window shows kStopNotice first
+  // when stopNoticeDue()), "#02g00" is sent and the link closed.
+  bool stopNoticeDue() const { return running; }
+  void closeUnit();
+
+  // The one send routine (also for the monitor's typed frames).
+  Status sendCommand(std::string_view text) { return commands.sendCommand(text); }
+  void stopSequence();
+
+  bool unitPresent() const { return info.unitPresent; }
+  bool deviceRunning() const { return running; }
+  const DeviceInfo& deviceInfo() const { return info; }  // what the compiler reads
+  const std::optional<InfoReply>& lastReply() const { return reply; }
+  long cntCmd() const { return commands.cntCmd(); }
+  CommandQueue& queue() { return commands; }
+  UsbLink& link() { return *usb; }
+
+ private:
+  void log(const std::string& line) const;
+
+  std::unique_ptr<UsbLink> usb;
+  LineSink monitor;
+  CommandQueue::Pause pause;
+  CommandQueue commands;
+  DeviceInfo info;
+  std::optional<InfoReply> reply;
+  int settingsRevision = 0;
+  int infoPurpose = kInfoPurposeShow;
+  int ticks = 0;
+  bool waiting = false;
+  bool firstReply = true;
+  bool running = false;
+  bool fullyStarted = false;
+};
+
+}  // namespace orvex::device
