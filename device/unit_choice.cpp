@@ -40,4 +40,16 @@ std::unique_ptr<UsbLink> makeUnitLink(const UnitChoice& choice) {
   return std::make_unique<FtdiLink>();
 }
 
+std::optional<std::string> unitArgument(const std::vector<std::string>& args) {
+  std::optional<std::string> value;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--unit") {
+      value = i + 1 < args.size() ? args[++i] : std::string();
+    } else if (args[i].rfind("--unit=", 0) == 0) {
+      value = args[i].substr(7);
+    }
+  }
+  return value;
+}
+
 }  // namespace orvex::device

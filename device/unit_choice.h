@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "device/usb_link.h"
@@ -34,5 +35,10 @@ Result<UnitChoice> chooseUnit(const std::optional<std::string>& option, const ch
 Result<UnitChoice> chooseUnitFromEnvironment(const std::optional<std::string>& option);
 
 std::unique_ptr<UsbLink> makeUnitLink(const UnitChoice& choice);
+
+// "--unit VALUE" or "--unit=VALUE" among a program's arguments (the last
+// one counts), for the desktop program's command line; an empty value when
+// "--unit" ends the line, which parseUnitChoice then refuses.
+std::optional<std::string> unitArgument(const std::vector<std::string>& args);
 
 }  // namespace orvex::device

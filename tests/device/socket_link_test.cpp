@@ -52,6 +52,15 @@ TEST(UnitChoice, OptionBeatsEnvironmentAndBadFormsAreRefused) {
   EXPECT_NE(chooseUnit(std::nullopt, "usb").status().message().find("ORVEXS_UNIT"), std::string::npos);
 }
 
+TEST(UnitChoice, DesktopArgument) {
+  using Args = std::vector<std::string>;
+  EXPECT_FALSE(unitArgument(Args{"project.wfp"}));
+  EXPECT_EQ(unitArgument(Args{"--unit", "socket:/a", "p.wfp"}), "socket:/a");
+  EXPECT_EQ(unitArgument(Args{"--unit=ftdi", "--unit=socket:/b"}), "socket:/b");
+  EXPECT_EQ(unitArgument(Args{"--unit"}), "");
+  EXPECT_FALSE(chooseUnit(unitArgument(Args{"--unit"}), nullptr));
+}
+
 TEST(SocketLink, NoUnitIsNotFoundAndRefusesEverything) {
   SocketLink link("/nonexistent/orvex.sock");
   EXPECT_EQ(link.open(kUnitDescription).kind(), StatusKind::NotFound);
