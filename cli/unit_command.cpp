@@ -409,40 +409,31 @@ int runCommand(const Options& options) {
   const double periodMs = request.periodMs;
   const double seconds = prepared->run->parameters().recTime;
   const auto lastCycle = static_cast<std::uint64_t>(std::ceil(seconds * 1000.0 / periodMs));
-  const int variables = static_cast<int>(request.addressTable.size());
-  std::optional<device::LiveRecord> last;
-  long records = 0;
+  std::shared_ptr<device::ReceiveShared> receive = session->receiveState();
   const auto begun = Clock::now();
   auto heard = Clock::now();
+  long seen = 0;
   std::string problem;
   for (;;) {
     sleepMs(20);
-    Result<std::size_t> waiting = session->link().queueStatus();
-    if (!waiting) {
-      problem = "the unit went away during the run: " + waiting.status().message();
+    if (!receive->failure().empty()) {
+      problem = "the unit went away during the run: " + receive->failure();
       break;
     }
-    std::size_t q = *waiting;
-    bool done = false;
-    for (;;) {
-      Result<std::optional<device::LiveRecord>> record = device::nextLiveRecord(session->link(), q, variables);
-      if (!record) {
-        problem = "the unit went away during the run: " + record.status().message();
-        break;
-      }
-      if (!*record) break;
-      last = std::move(**record);
-      ++records;
+    if (receive->records > seen) {
+      seen = receive->records;
       heard = Clock::now();
-      if (last->stamp + 1 >= lastCycle) done = true;
+      if (receive->latest().stamp + 1 >= lastCycle) break;
     }
-    if (!problem.empty() || done) break;
     if (request.thinningEditZero && secondsSince(begun) >= seconds) break;  // no records to count by
     if (!request.thinningEditZero && secondsSince(heard) > kSilenceSeconds) {
       problem = "the unit sent no live records for " + std::to_string(static_cast<int>(kSilenceSeconds)) + " s";
       break;
     }
   }
+  const long records = receive->records;
+  const std::optional<device::LiveRecord> last =
+      records > 0 ? std::optional<device::LiveRecord>(receive->latest()) : std::nullopt;
   const device::StopOutcome stopped = session->stopDeviceRun();
   if (stopped.purgeFailed) std::fprintf(stderr, "orvexs-cli: %s\n", device::kPurgeFailed);
   session->closeUnit();

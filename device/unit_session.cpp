@@ -35,10 +35,13 @@ DeviceRunRequest deviceRunRequest(const engine::Machine& machine, const engine::
 }
 
 UnitSession::UnitSession(std::unique_ptr<UsbLink> link, LineSink monitorSink, CommandQueue::Pause pauseFor)
-    : usb(std::move(link)), monitor(std::move(monitorSink)), pause(std::move(pauseFor)),
-      commands(*usb, monitor, pause) {
+    // The receive thread reads while the window sends: one call at a time.
+    : usb(std::make_unique<SerializedLink>(std::move(link))), monitor(std::move(monitorSink)),
+      pause(std::move(pauseFor)), commands(*usb, monitor, pause) {
   info.deviceRevision = -1;
 }
+
+UnitSession::~UnitSession() { endReceiver(); }
 
 void UnitSession::log(const std::string& line) const {
   if (monitor) monitor(line);
@@ -138,7 +141,10 @@ Status UnitSession::answerStopRunningUnit(bool stop) {
   return commands.sendCommand(frames::kStopProgram);
 }
 
-void UnitSession::stopSequence() { commands.sendCommand(frames::kStopSequence); }
+void UnitSession::stopSequence() {
+  commands.sendCommand(frames::kStopSequence);
+  if (receive) receive->stopRequested = true;
+}
 
 Status UnitSession::sendCodeImage(const DeviceRunRequest& request) {
   std::vector<std::string> out;
@@ -184,6 +190,15 @@ Result<RunStartOutcome> UnitSession::startDeviceRun(const DeviceRunRequest& requ
     log("更新頻度：" + std::to_string(outcome.monitorRate));
   }
   keep(commands.sendCommand(*periodFrame));
+  endReceiver();
+  receive = std::make_shared<ReceiveShared>();
+  receive->setTarget(request.recordTarget);
+  if (request.receiveThread) {
+    receiver = std::make_unique<TComThread>(
+        *usb, receive, static_cast<int>(request.addressTable.size()),
+        [this](std::string_view text) { return commands.sendCommand(text); }, request.display);
+  }
+  if (request.recordingArmed) receive->armed = true;
   if (request.startReceiver) request.startReceiver();
   keep(commands.sendCommand(frames::kStartProgram));
   outcome.cntCmd = commands.cntCmd();
@@ -191,6 +206,7 @@ Result<RunStartOutcome> UnitSession::startDeviceRun(const DeviceRunRequest& requ
   if (!first) {
     // A unit that refused part of the download must not be left running it.
     commands.sendCommand(frames::kStopSequence);
+    endReceiver();
     return Status::error(first.kind(), "the unit did not take the download: " + first.message());
   }
   running = true;
@@ -210,11 +226,43 @@ Status UnitSession::sendParameterChange(engine::Machine& machine, std::string_vi
   return first;
 }
 
+void UnitSession::endReceiver() {
+  if (receiver) {
+    receiver->requestStop();
+    receiver->join();
+    receiver.reset();
+  }
+}
+
+Status UnitSession::armRecording(const RecordTarget& target, int thinning) {
+  drainReceive(*usb);
+  if (!receive) return Status::error(StatusKind::Internal, "no device run to record from");
+  receive->setTarget(target);
+  Status sent = commands.sendCommand(frames::rateFrame(thinning));
+  receive->armed = true;
+  return sent;
+}
+
+bool UnitSession::stopRecording(double periodMs) {
+  bool blockDone = false;
+  if (receive) {
+    receive->armed = false;
+    receive->newData = false;
+    const RecordTarget target = receive->target();
+    blockDone = receive->count >= target.blockLength && receive->count > 0;
+    receive->recording = false;
+  }
+  commands.sendCommand(frames::rateFrame(frames::monitorRate(periodMs)));
+  return blockDone;
+}
+
 StopOutcome UnitSession::stopDeviceRun() {
   StopOutcome outcome;
   stopSequence();
   commands.sendCommand(frames::kLiveRecordsOff);
+  if (receive) receive->recording = false;
   if (pause) pause(100);
+  endReceiver();
   outcome.drained = drainReceive(*usb);
   outcome.purgeFailed = outcome.drained < 0 && usb->isOpen();
   if (outcome.purgeFailed) log(kPurgeFailed);
@@ -226,6 +274,7 @@ StopOutcome UnitSession::stopDeviceRun() {
 
 void UnitSession::closeUnit() {
   if (running) stopSequence();
+  endReceiver();
   running = false;
   commands.sendCommand(frames::kLiveRecordsOff);
   usb->close();

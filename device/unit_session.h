@@ -21,6 +21,7 @@
 #include "device/command_queue.h"
 #include "device/device_info.h"
 #include "device/frames.h"
+#include "device/receive_loop.h"
 #include "device/usb_link.h"
 
 namespace orvex::engine {
@@ -89,7 +90,10 @@ struct DeviceRunRequest {
   bool recordingArmed = false;
   int thinning = 1;
   bool thinningEditZero = false;               // EditThin reads "0": no live records
+  RecordTarget recordTarget;                   // where an armed recording goes
+  std::function<void()> display;               // the display step, every tenth pass of the receive thread
   std::function<void()> startReceiver;         // called just before the start frame
+  bool receiveThread = true;                   // false: the caller reads the link itself (a test on its own clock)
 };
 
 // The request for the program a SimulationRun has prepared (prepareRun
@@ -117,6 +121,7 @@ class UnitSession {
   // replaces sleeping (the 10 ms frame spacing and the 100 ms before the
   // stop's drain) and tests pass a no-op.
   UnitSession(std::unique_ptr<UsbLink> link, LineSink monitor, CommandQueue::Pause pause = CommandQueue::sleepFor);
+  ~UnitSession();
   UnitSession(const UnitSession&) = delete;
   UnitSession& operator=(const UnitSession&) = delete;
 
@@ -138,7 +143,8 @@ class UnitSession {
 
   // The device run start, in order: the preparation's filter frames, the
   // stop sequence, the code image, the analogue set-up, the configuration,
-  // the rate, the period, the receiver, "#01L1", the count line. A request
+  // the rate, the period, the receive thread (armed when the request says
+  // so), "#01L1", the count line. A request
   // the unit cannot take (a failed configuration, a period out of range,
   // more than 32 recorded signals) sends nothing.
   Result<RunStartOutcome> startDeviceRun(const DeviceRunRequest& request);
@@ -148,8 +154,21 @@ class UnitSession {
   // "y" frame, then every filter using it reloaded ("z" ... "05"). Nothing
   // is sent unless a device run is on.
   Status sendParameterChange(engine::Machine& machine, std::string_view unitCode, std::uint16_t address);
-  // The stop: stop sequence, "#02g00", 100 ms, the receive queue drained.
+  // The stop: stop sequence (the receive thread told to end), "#02g00",
+  // storing stopped, 100 ms, the thread joined, the receive queue drained.
   StopOutcome stopDeviceRun();
+
+  // Recording on a running unit: drains the queue, sends the thinning rate
+  // and arms the receive thread, which starts storing after four records.
+  Status armRecording(const RecordTarget& target, int thinning);
+  // Stops a recording early: the arm and newData cleared, storing stopped,
+  // the monitor rate for the period sent again. True when at least one
+  // block had been completed (the window shows the records so far).
+  bool stopRecording(double periodMs);
+  // The receive thread's shared state while a run is on (else null).
+  std::shared_ptr<ReceiveShared> receiveState() const { return receive; }
+  // Why the receive thread ended early (an unplugged unit); empty otherwise.
+  std::string receiveFailure() const { return receive ? receive->failure() : std::string(); }
 
   // At exit: a running unit is stopped (the window shows kStopNotice first
   // when stopNoticeDue()), "#02g00" is sent and the link closed.
@@ -170,6 +189,7 @@ class UnitSession {
 
  private:
   void log(const std::string& line) const;
+  void endReceiver();
 
   std::unique_ptr<UsbLink> usb;
   LineSink monitor;
@@ -184,6 +204,8 @@ class UnitSession {
   bool firstReply = true;
   bool running = false;
   bool fullyStarted = false;
+  std::shared_ptr<ReceiveShared> receive;
+  std::unique_ptr<TComThread> receiver;
 };
 
 }  // namespace orvex::device

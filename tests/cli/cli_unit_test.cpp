@@ -2,6 +2,7 @@
 // unit's program held against the PC simulation of the same download.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <map>
@@ -78,8 +79,10 @@ TEST(CliUnit, InfoListSendAndRunOnTheVirtualUnit) {
   EXPECT_NE(unit.log().find(" 0 malformed"), std::string::npos) << unit.log();
 }
 
-TEST(CliUnit, UnitStateFollowsTheSimulationThroughAParameterChange) {
-  UnitProcess unit({"--revision", "40"}, "twin");
+// The receive thread records from the real socket: four armed records, then
+// every fifth cycle stored, a parameter changed half way, "#02g0A" once.
+TEST(CliUnit, RecordingFromTheUnitFollowsTheSimulationThroughAParameterChange) {
+  UnitProcess unit({"--revision", "40", "--verbose"}, "twin");
   ASSERT_TRUE(unit.ready) << unit.log();
   device::UnitSession session(std::make_unique<device::SocketLink>(unit.socketPath), {});
   ASSERT_TRUE(session.openUnit().unitPresent);
@@ -91,58 +94,69 @@ TEST(CliUnit, UnitStateFollowsTheSimulationThroughAParameterChange) {
   unit::testing::PreparedProgram prepared(unit::testing::kLagProgram, session.deviceInfo());
   ASSERT_TRUE(prepared.ok());
   engine::Machine pc = prepared.machine;
-  ASSERT_TRUE(session.startDeviceRun(prepared.request()));
 
-  std::vector<device::LiveRecord> records;
-  auto collect = [&](double seconds) {
+  constexpr int kThin = 5, kSamples = 120, kColumns = 4;  // thin 10 would itself read "#02g0A"
+  std::vector<float> cells(kSamples * kColumns);
+  device::DeviceRunRequest request = prepared.request();
+  request.receiveThread = true;
+  request.recordingArmed = true;
+  request.thinning = kThin;
+  request.recordTarget = {cells.data(), kSamples, 40};
+  std::atomic<int> displays{0};
+  request.display = [&] { ++displays; };
+  ASSERT_TRUE(session.startDeviceRun(request));
+  std::shared_ptr<device::ReceiveShared> shared = session.receiveState();
+
+  auto waitFor = [&](auto done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      Result<std::size_t> waiting = session.link().queueStatus();
-      ASSERT_TRUE(waiting);
-      std::size_t q = *waiting;
-      for (;;) {
-        Result<std::optional<device::LiveRecord>> r = device::nextLiveRecord(session.link(), q, 3);
-        ASSERT_TRUE(r);
-        if (!*r) break;
-        records.push_back(**r);
-      }
-    }
+    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
   };
-  collect(0.6);
+  ASSERT_TRUE(waitFor([&] { return shared->count >= kSamples / 2; }, 10.0)) << shared->count;
+  EXPECT_FALSE(shared->armed);
   const int tau = prepared.cellOf("tau");
   prepared.machine.ConstTable[static_cast<std::size_t>(tau)] = 0.01f;
   ASSERT_TRUE(session.sendParameterChange(prepared.machine, prepared.run->unitCode(), static_cast<std::uint16_t>(tau)));
-  collect(0.6);
+  ASSERT_TRUE(waitFor([&] { return !shared->recording && shared->count == kSamples; }, 10.0)) << shared->count;
+  EXPECT_TRUE(shared->newData);
   session.stopDeviceRun();
   session.closeUnit();
+  EXPECT_GE(displays, 1);
   EXPECT_EQ(unit.stop(), 0);
 
-  // The cycle from which the unit used the new value, as it logged it.
-  std::smatch found;
   const std::string log = unit.log();
+  std::smatch found;
   ASSERT_TRUE(std::regex_search(log, found, std::regex("y\\[[0-9A-F]{3}\\] from cycle ([0-9]+)"))) << log;
   const std::uint32_t changedAt = static_cast<std::uint32_t>(std::stoul(found[1]));
+  std::size_t idle = 0;
+  for (std::size_t at = log.find("rx #02g0A"); at != std::string::npos; at = log.find("rx #02g0A", at + 1)) ++idle;
+  EXPECT_EQ(idle, 1u);
 
-  ASSERT_GE(records.size(), 5u);
-  std::uint32_t beforeChange = 0, afterChange = 0;
-  std::size_t next = 0;
-  for (; pc.stepCount <= records.back().stamp; ++pc.stepCount) {
+  // Each stored record against the simulation at its cycle (the low 16 bits
+  // of the stamp ride in the last column).
+  std::vector<std::uint32_t> stamps;
+  for (int r = 0; r < kSamples; ++r) {
+    stamps.push_back(std::bit_cast<std::uint32_t>(cells[r * kColumns + 3]) & 0xFFFF);
+    if (r > 0) EXPECT_EQ(stamps[r] - stamps[r - 1], static_cast<std::uint32_t>(kThin)) << r;
+  }
+  int before = 0, after = 0;
+  int row = 0;
+  for (; pc.stepCount <= stamps.back() && row < kSamples; ++pc.stepCount) {
     if (pc.stepCount == changedAt) pc.ConstTable[static_cast<std::size_t>(tau)] = 0.01f;
     ASSERT_TRUE(pc.runStep());
-    while (next < records.size() && records[next].stamp == pc.stepCount) {
-      std::vector<std::uint32_t> simulated;
-      for (int cell : prepared.run->recordVariables()) {
-        simulated.push_back(std::bit_cast<std::uint32_t>(pc.SignalTable[static_cast<std::size_t>(cell)]));
-      }
-      EXPECT_EQ(records[next].values, simulated) << "cycle " << pc.stepCount;
-      (pc.stepCount < changedAt ? beforeChange : afterChange) += 1;
-      ++next;
+    if (pc.stepCount != stamps[row]) continue;
+    for (int c = 0; c < 3; ++c) {
+      const int cell = prepared.run->recordVariables()[static_cast<std::size_t>(c)];
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[row * kColumns + c]),
+                std::bit_cast<std::uint32_t>(pc.SignalTable[static_cast<std::size_t>(cell)]))
+          << "cycle " << pc.stepCount << " column " << c;
     }
+    (pc.stepCount < changedAt ? before : after) += 1;
+    ++row;
   }
-  EXPECT_EQ(next, records.size());
-  EXPECT_GE(beforeChange, 2u);
-  EXPECT_GE(afterChange, 2u);
+  EXPECT_EQ(row, kSamples);
+  EXPECT_GE(before, 10);
+  EXPECT_GE(after, 10);
 }
 
 TEST(CliUnit, FailuresAreClearAndNeverHang) {

@@ -195,6 +195,7 @@ DeviceRunRequest sampleRequest() {
   r.z.assign(4096, 0);
   r.addressTable = {1, 2};
   r.periodMs = 2.5;
+  r.receiveThread = false;
   return r;
 }
 

@@ -54,9 +54,12 @@ struct PreparedProgram {
   }
   bool ok() const { return program.succeeded && prepared; }
 
+  // Without the receive thread: the test reads the link on its own clock.
   device::DeviceRunRequest request(unsigned exId = 0) const {
-    return device::deviceRunRequest(machine, *run, compiler::buildDeviceConfig(program.symbols, exId, {}),
-                                    compiler::analogueSetup(program));
+    device::DeviceRunRequest r = device::deviceRunRequest(
+        machine, *run, compiler::buildDeviceConfig(program.symbols, exId, {}), compiler::analogueSetup(program));
+    r.receiveThread = false;
+    return r;
   }
   // The cell of a parameter or signal by name.
   int cellOf(const std::string& name) const {
