@@ -3,6 +3,7 @@
 #include <bit>
 #include <utility>
 
+#include "base/safe_write.h"
 #include "engine/machine.h"
 #include "engine/simulation_run.h"
 
@@ -32,6 +33,32 @@ DeviceRunRequest deviceRunRequest(const engine::Machine& machine, const engine::
   request.periodMs = run.parameters().stepPeriod;
   request.thinning = run.parameters().thin;
   return request;
+}
+
+std::string romWriteQuestion(std::int64_t freeCmd) {
+  return "ROM化処理を始めます\n\nデータ残 = " + std::to_string(freeCmd) + "バイト\n\n「いいえ」を押すと中断します。";
+}
+
+std::string testRomWriteQuestion(std::string_view addressDigits) {
+  return "試験用ROM化処理を始めます\n\n送信データ : #14%testErase" + std::string(addressDigits) +
+         "\n\nアドレスのHEX下位5桁（20000～E8000）が設定されていることを確認してください            \n\n"
+         "「いいえ」を押すと中断します。";
+}
+
+bool romHasRoom(long cntCmd, const FlashUse& flash) {
+  return cntCmd + 8 < flash.freeCmd && flash.freeTbl > 2 && flash.freeSw > 1;
+}
+
+std::vector<EraseStep> eraseSteps(bool oldFlashMap) {
+  std::vector<EraseStep> steps = {{std::string(frames::kEraseSteps[0]), 3000}, {std::string(frames::kEraseSteps[1]), 1000}};
+  if (oldFlashMap) steps.push_back({std::string(frames::kEraseSteps[2]), 1000});
+  return steps;
+}
+
+Status writeCommandFile(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return base::writeFileReplacing(path, text);
 }
 
 UnitSession::UnitSession(std::unique_ptr<UsbLink> link, LineSink monitorSink, CommandQueue::Pause pauseFor)
@@ -270,6 +297,64 @@ StopOutcome UnitSession::stopDeviceRun() {
   outcome.writeMenuEnabled = info.unitPresent && fullyStarted;
   running = false;
   return outcome;
+}
+
+Status UnitSession::writeRom(DeviceRunRequest request) {
+  if (running) return Status::error(StatusKind::Cancelled, "stop the run on the unit first");
+  // The stored stream starts the program with live records off.
+  request.thinningEditZero = true;
+  request.recordingArmed = false;
+  Status first = commands.sendCommand(frames::kSaveCommands);
+  Result<RunStartOutcome> started = startDeviceRun(request);
+  if (!started) {
+    if (first.isOk()) first = started.status();
+    return first;
+  }
+  Status end = commands.sendCommand(frames::kEndMark);
+  Status write = commands.sendCommand(frames::kWriteCommands);
+  stopDeviceRun();
+  for (Status* s : {&end, &write}) {
+    if (first.isOk() && !s->isOk()) first = *s;
+  }
+  return first;
+}
+
+Status UnitSession::writeRomTest(DeviceRunRequest request, std::string_view addressDigits) {
+  if (running) return Status::error(StatusKind::Cancelled, "stop the run on the unit first");
+  Result<std::string> test = frames::testEraseFrame(addressDigits);
+  if (!test) return test.status();
+  request.thinningEditZero = true;
+  request.recordingArmed = false;
+  Status first = commands.sendCommand(frames::kSaveCommands);
+  Result<RunStartOutcome> started = startDeviceRun(request);
+  if (!started) return first.isOk() ? started.status() : first;
+  commands.sendCommand(frames::kEndMark);
+  Status sent = commands.sendCommand(*test);
+  stopDeviceRun();
+  return first.isOk() ? sent : first;
+}
+
+std::string UnitSession::toggleStandAlone(std::string_view caption) {
+  if (caption.find("無効") == std::string_view::npos) {
+    commands.sendCommand(frames::kStandAloneOn);
+    return kStdAloneOnCaption;
+  }
+  commands.sendCommand(frames::kStandAloneOff);
+  return kStdAloneOffCaption;
+}
+
+Result<std::vector<std::string>> UnitSession::captureCommandFile(DeviceRunRequest request) {
+  if (running) return Status::error(StatusKind::Cancelled, "stop the run on the unit first");
+  request.receiveThread = false;
+  const bool wasFullyStarted = fullyStarted;
+  commands.startCapture();
+  Result<RunStartOutcome> started = startDeviceRun(request);
+  std::vector<std::string> lines = commands.stopCapture();
+  running = false;
+  fullyStarted = wasFullyStarted;
+  receive.reset();
+  if (!started) return started.status();
+  return lines;
 }
 
 void UnitSession::closeUnit() {

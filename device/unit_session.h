@@ -43,6 +43,32 @@ inline constexpr const char* kPurgeFailed = "error in Purge2()";
 inline constexpr const char* kStdAloneEnableCaption = "自動運転を有効にする(&Enable)";
 inline constexpr const char* kStdAloneDisableCaption = "自動運転を無効にする(&Disable)";
 
+inline constexpr const char* kRomWhileRunningQuestion = "Orvex-1運転中はROM化できません。\n\n停止しても良いですか？";
+inline constexpr const char* kRomAgainNotice = "再度ROM化コマンドを実行してください";
+inline constexpr const char* kEraseQuestion =
+    "フラッシュメモリ容量が不足しています。\n\nイレースしてください。             \n"
+    "「はい」を押すとフラッシュメモリを消去します";
+inline constexpr const char* kEraseDoneNotice = "フラッシュメモリを初期化しました。\n\nもういちどROM化操作を行ってください。";
+inline constexpr const char* kStdAloneOnCaption = "自動運転を無効にする";
+inline constexpr const char* kStdAloneOffCaption = "自動運転を有効する";
+inline constexpr const char* kCommandFileName = "cmdFile.txt";
+
+// "ROM化処理を始めます ... データ残 = <freeCmd>バイト ..."
+std::string romWriteQuestion(std::int64_t freeCmd);
+// "試験用ROM化処理を始めます ... 送信データ : #14%testErase<digits> ..."
+std::string testRomWriteQuestion(std::string_view addressDigits);
+// Room for a stream of cntCmd characters: cntCmd + 8 < freeCmd, freeTbl > 2, freeSw > 1.
+bool romHasRoom(long cntCmd, const FlashUse& flash);
+
+// One erase step and how long the unit needs before the next frame.
+struct EraseStep {
+  std::string frame;
+  int waitMs = 0;
+};
+// 3000 ms after the first step, 1000 after the others; the old flash layout
+// has a third area.
+std::vector<EraseStep> eraseSteps(bool oldFlashMap);
+
 inline constexpr int kInfoTimerMs = 500;
 inline constexpr int kInfoPurposeShow = 0;
 inline constexpr int kInfoPurposeRomWrite = 999;
@@ -95,6 +121,9 @@ struct DeviceRunRequest {
   std::function<void()> startReceiver;         // called just before the start frame
   bool receiveThread = true;                   // false: the caller reads the link itself (a test on its own clock)
 };
+
+// Writes the lines, each ending in CR LF, to `path` (replaced whole).
+Status writeCommandFile(const std::string& path, const std::vector<std::string>& lines);
 
 // The request for the program a SimulationRun has prepared (prepareRun
 // done, with the unit-run button down so its filter frames exist).
@@ -169,6 +198,21 @@ class UnitSession {
   std::shared_ptr<ReceiveShared> receiveState() const { return receive; }
   // Why the receive thread ended early (an unplugged unit); empty otherwise.
   std::string receiveFailure() const { return receive ? receive->failure() : std::string(); }
+
+  // The ROM write once the purpose-999 reply is in and the user said Yes:
+  // "saveCmd", a whole device run start with live records off, the end
+  // mark, "writeCmd", then the stop. The window sets EditThin back itself.
+  Status writeRom(DeviceRunRequest request);
+  // The same with "testErase" + the five address digits in place of
+  // "writeCmd"; digits that are not five hex digits send nothing.
+  Status writeRomTest(DeviceRunRequest request, std::string_view addressDigits);
+  // MenuStdAloneClick: "setSW 1" unless the caption says "無効", else
+  // "setSW 0"; returns the item's new caption.
+  std::string toggleStandAlone(std::string_view caption);
+  // MenuCmdFileClick: the frames of a whole device run start, captured
+  // instead of sent, one per line. Nothing reaches the unit, so the session
+  // does not count as running afterwards.
+  Result<std::vector<std::string>> captureCommandFile(DeviceRunRequest request);
 
   // At exit: a running unit is stopped (the window shows kStopNotice first
   // when stopNoticeDue()), "#02g00" is sent and the link closed.

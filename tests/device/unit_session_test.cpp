@@ -357,3 +357,109 @@ TEST(UnitSession, ParameterChangeSendsTheValueAndReloadsItsFilters) {
 
 }  // namespace
 }  // namespace orvex::device
+
+namespace orvex::device {
+namespace {
+
+TEST(DeviceActions, RoomForTheStoredStream) {
+  FlashUse flash;
+  flash.freeCmd = 1000;
+  flash.freeTbl = 3;
+  flash.freeSw = 2;
+  EXPECT_TRUE(romHasRoom(991, flash));
+  EXPECT_FALSE(romHasRoom(992, flash));
+  flash.freeTbl = 2;
+  EXPECT_FALSE(romHasRoom(0, flash));
+  flash.freeTbl = 3;
+  flash.freeSw = 1;
+  EXPECT_FALSE(romHasRoom(0, flash));
+  EXPECT_EQ(romWriteQuestion(917504), "ROM化処理を始めます\n\nデータ残 = 917504バイト\n\n「いいえ」を押すと中断します。");
+  EXPECT_NE(testRomWriteQuestion("20000").find("送信データ : #14%testErase20000\n\n"), std::string::npos);
+}
+
+TEST(DeviceActions, EraseStepsAndTheirWaits) {
+  const std::vector<EraseStep> steps = eraseSteps(false);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].frame, "#08E20131013");
+  EXPECT_EQ(steps[0].waitMs, 3000);
+  EXPECT_EQ(steps[1].frame, "#08E20131010");
+  EXPECT_EQ(steps[1].waitMs, 1000);
+  const std::vector<EraseStep> old = eraseSteps(true);
+  ASSERT_EQ(old.size(), 3u);
+  EXPECT_EQ(old[2].frame, "#08E20131008");
+  EXPECT_EQ(old[2].waitMs, 1000);
+}
+
+TEST(DeviceActions, RomWriteStoresAWholeStartWithLiveRecordsOff) {
+  Bench b;
+  b.openAndTakeReply({});
+  b.unit->clearRecord();
+  ASSERT_TRUE(b.session->writeRom(sampleRequest()));
+  const std::vector<std::string>& w = b.unit->writes();
+  ASSERT_GE(w.size(), 8u);
+  EXPECT_EQ(w[0], "#07%saveCmd");
+  EXPECT_EQ(w[1].substr(0, 4), "#45z");
+  EXPECT_EQ(w[2], "#02g00#01L0#01fC");
+  EXPECT_NE(std::find(w.begin(), w.end(), "#02g00"), w.end());
+  const auto start = std::find(w.begin(), w.end(), "#01L1");
+  ASSERT_NE(start, w.end());
+  const std::vector<std::string> tail(start, w.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"#01L1", "~~~~~~~~", "#08%writeCmd", "#02g00#01L0#01fC", "#02g00"}));
+  EXPECT_FALSE(b.session->deviceRunning());
+  // Not while a run is on.
+  ASSERT_TRUE(b.session->startDeviceRun(sampleRequest()));
+  b.unit->clearRecord();
+  EXPECT_FALSE(b.session->writeRom(sampleRequest()));
+  EXPECT_TRUE(b.unit->writes().empty());
+}
+
+TEST(DeviceActions, TestRomWriteNeedsFiveHexDigits) {
+  Bench b;
+  b.openAndTakeReply({});
+  b.unit->clearRecord();
+  EXPECT_FALSE(b.session->writeRomTest(sampleRequest(), "2000"));
+  EXPECT_TRUE(b.unit->writes().empty());
+  ASSERT_TRUE(b.session->writeRomTest(sampleRequest(), "2A000"));
+  const std::vector<std::string>& w = b.unit->writes();
+  EXPECT_NE(std::find(w.begin(), w.end(), "#14%testErase2A000"), w.end());
+}
+
+TEST(DeviceActions, StandAloneTogglesByCaption) {
+  Bench b;
+  b.openAndTakeReply({});
+  b.unit->clearRecord();
+  std::string caption = kStdAloneEnableCaption;
+  caption = b.session->toggleStandAlone(caption);
+  EXPECT_EQ(caption, "自動運転を無効にする");
+  caption = b.session->toggleStandAlone(caption);
+  EXPECT_EQ(caption, "自動運転を有効する");
+  EXPECT_EQ(b.unit->writes(), (std::vector<std::string>{"#07%setSW 1", "#07%setSW 0"}));
+}
+
+TEST(DeviceActions, CommandFileCapturesTheWholeStartAndSendsNothing) {
+  Bench b;
+  b.openAndTakeReply({});
+  b.unit->clearRecord();
+  Result<std::vector<std::string>> lines = b.session->captureCommandFile(sampleRequest());
+  ASSERT_TRUE(lines);
+  EXPECT_TRUE(b.unit->writes().empty());
+  EXPECT_FALSE(b.session->deviceRunning());
+  EXPECT_FALSE(b.session->queue().capturing());
+  EXPECT_EQ(lines->back(), "#01L1");
+  // An all-zero memory Y gives no "y" line.
+  EXPECT_TRUE(std::none_of(lines->begin(), lines->end(), [](const std::string& l) { return l.rfind("#69y", 0) == 0; }));
+  EXPECT_NE(std::find(lines->begin(), lines->end(), "#00i"), lines->end());
+
+  const std::string path = ::testing::TempDir() + "orvex_cmdfile_test.txt";
+  ASSERT_TRUE(writeCommandFile(path, {"#00i", "#01L1"}));
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char text[64] = {};
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(text, n), "#00i\r\n#01L1\r\n");
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace orvex::device
