@@ -1,5 +1,7 @@
 #include "cli/unit_command.h"
 
+#include "cli/unit_support.h"
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -31,47 +33,59 @@ const char* const kUnitUsage =
     "       orvexs-cli unit info [--json] [--unit U]\n"
     "       orvexs-cli unit run PROJECT [--time T] [--set NAME=VALUE]... [--unit U]\n"
     "       orvexs-cli unit send FRAME... [--unit U]\n"
+    "       orvexs-cli unit record PROJECT --csv FILE|- [--time T] [--record A,B] [--thin N]\n"
+    "                              [--set NAME=VALUE]... [--unit U]\n"
+    "       orvexs-cli unit compare PROJECT [--time T] [--tolerance X] [--record A,B] [--thin N]\n"
+    "                               [--set NAME=VALUE]... [--unit U]\n"
+    "       orvexs-cli unit write PROJECT [--erase] [--set NAME=VALUE]... [--unit U]\n"
+    "       orvexs-cli unit stdalone on|off [--unit U]\n"
+    "       orvexs-cli unit cmdfile PROJECT [-o FILE] [--set NAME=VALUE]... [--unit U]\n"
     "  --unit U          ftdi (the USB bridge, default) or socket:PATH (orvexs-unit);\n"
     "                    without it the environment variable ORVEXS_UNIT decides\n"
     "  --json            print the information as one JSON object\n"
-    "  --time T          seconds of unit time to run (default: the project's #recTime=)\n"
-    "  --set NAME=VALUE  value of a parameter for the run (default: the project's @ line)\n"
+    "  --time T          seconds of unit time to run or record (default: the project's #recTime=)\n"
+    "  --set NAME=VALUE  value of a parameter (default: the project's @ line)\n"
+    "  --record A,B      signals to record (default: those of the project's graphs)\n"
+    "  --thin N          record every N-th cycle (default: the project's #thin=)\n"
+    "  --csv FILE|-      the recording as the curve window saves it, with duty and stamp\n"
+    "  --tolerance X     largest absolute difference between unit and simulation (default 1e-6)\n"
+    "  --erase           let the ROM write erase a full flash first\n"
+    "  -o FILE           where the command file goes (default: cmdFile.txt here)\n"
     "  --log             copy the monitor's lines (every frame sent) to stderr\n";
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A unit that sends nothing for this long during a run has gone.
-constexpr double kSilenceSeconds = 5.0;
 // How long "unit send" listens for an answer after the last frame.
 constexpr int kSendListenMs = 600;
 
-struct Options {
-  std::string sub;
-  std::vector<std::string> positional;
-  std::optional<std::string> unit;
-  bool json = false;
-  bool log = false;
-  std::optional<std::string> time;
-  std::vector<std::pair<std::string, std::string>> sets;
-};
+using Options = UnitOptions;
 
-int usageError(const std::string& message) {
-  std::fprintf(stderr, "orvexs-cli: %s\n%s", message.c_str(), kUnitUsage);
-  return 2;
+std::vector<std::string> splitNames(std::string_view text) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view name = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (!name.empty()) names.emplace_back(name);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return names;
 }
 
-int failure(const std::string& message) {
-  std::fprintf(stderr, "orvexs-cli: %s\n", message.c_str());
-  return 1;
+bool oneOf(const std::string& text, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (text == name) return true;
+  }
+  return false;
 }
 
 std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
-  if (argc < 3) return usageError("unit needs a command: list, info, run or send");
+  if (argc < 3) return usageError("unit needs a command: list, info, run, send, record, compare, write, stdalone or cmdfile");
   options.sub = argv[2];
-  if (options.sub != "list" && options.sub != "info" && options.sub != "run" && options.sub != "send") {
-    return usageError("unknown unit command '" + options.sub + "'");
+  const std::string& sub = options.sub;
+  if (!oneOf(sub, {"list", "info", "run", "send", "record", "compare", "write", "stdalone", "cmdfile"})) {
+    return usageError("unknown unit command '" + sub + "'");
   }
   for (int i = 3; i < argc; ++i) {
     std::string arg = argv[i];
@@ -83,20 +97,22 @@ std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
         arg = arg.substr(0, eq);
         inlineValue = true;
       }
-    } else if (!(options.sub == "send" && !arg.empty() && arg[0] == '#') && arg.rfind("-", 0) == 0 && arg != "-") {
+    } else if (arg != "-o" && !(sub == "send" && !arg.empty() && arg[0] == '#') && arg.rfind("-", 0) == 0 &&
+               arg != "-") {
       return usageError("unknown option '" + arg + "'");
     }
-    if (arg.rfind("--", 0) != 0) {
+    if (arg.rfind("--", 0) != 0 && arg != "-o") {
       options.positional.push_back(arg);
       continue;
     }
-    const bool flag = arg == "--json" || arg == "--log";
-    const bool valued = arg == "--unit" || arg == "--time" || arg == "--set";
+    const bool flag = oneOf(arg, {"--json", "--log", "--erase"});
+    const bool valued = oneOf(arg, {"--unit", "--time", "--set", "--thin", "--record", "--csv", "-o", "--tolerance"});
     if (!flag && !valued) return usageError("unknown option '" + arg + "'");
     if (flag) {
       if (inlineValue) return usageError(arg + " takes no value");
       if (arg == "--json") options.json = true;
       if (arg == "--log") options.log = true;
+      if (arg == "--erase") options.erase = true;
       continue;
     }
     if (!inlineValue) {
@@ -109,57 +125,50 @@ std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
       const std::optional<double> t = engine::fieldValue(value);
       if (!t || !(*t > 0)) return usageError("--time needs seconds above 0, not '" + value + "'");
       options.time = value;
+    } else if (arg == "--thin") {
+      const std::optional<double> n = engine::fieldValue(value);
+      if (!n || *n < 1 || *n > 255 || *n != std::floor(*n)) return usageError("--thin needs a whole number from 1 to 255");
+      options.thin = value;
+    } else if (arg == "--record") {
+      options.record = splitNames(value);
+      if (options.record->empty()) return usageError("--record needs at least one signal name");
+    } else if (arg == "--csv") {
+      if (value.empty()) return usageError("--csv needs a file name or '-'");
+      options.csv = value;
+    } else if (arg == "-o") {
+      if (value.empty()) return usageError("-o needs a file name");
+      options.output = value;
+    } else if (arg == "--tolerance") {
+      const std::optional<double> x = engine::fieldValue(value);
+      if (!x || *x < 0) return usageError("--tolerance needs a number of 0 or more");
+      options.tolerance = *x;
     } else {
       const std::size_t eq = value.find('=');
       if (eq == std::string::npos || eq == 0) return usageError("--set needs NAME=VALUE, not '" + value + "'");
       options.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
     }
   }
-  const bool forRun = options.sub == "run";
-  if (options.json && options.sub != "info") return usageError("--json belongs to unit info");
-  if ((options.time || !options.sets.empty()) && !forRun) return usageError("--time and --set belong to unit run");
-  if (forRun && options.positional.size() != 1) return usageError("unit run needs exactly one PROJECT");
-  if (options.sub == "send" && options.positional.empty()) return usageError("unit send needs at least one FRAME");
-  if ((options.sub == "list" || options.sub == "info") && !options.positional.empty()) {
+  const bool project = oneOf(sub, {"run", "record", "compare", "write", "cmdfile"});
+  const bool timed = oneOf(sub, {"run", "record", "compare"});
+  if (options.json && sub != "info") return usageError("--json belongs to unit info");
+  if ((options.time || !options.sets.empty()) && !project) return usageError("--time and --set belong to unit run");
+  if (options.time && !timed) return usageError("--time belongs to unit run, record and compare");
+  if ((options.thin || options.record) && !oneOf(sub, {"record", "compare"})) {
+    return usageError("--thin and --record belong to unit record and compare");
+  }
+  if (options.csv && sub != "record") return usageError("--csv belongs to unit record");
+  if (options.output && sub != "cmdfile") return usageError("-o belongs to unit cmdfile");
+  if (options.tolerance && sub != "compare") return usageError("--tolerance belongs to unit compare");
+  if (options.erase && sub != "write") return usageError("--erase belongs to unit write");
+  if (project && options.positional.size() != 1) return usageError("unit " + sub + " needs exactly one PROJECT");
+  if (sub == "record" && !options.csv) return usageError("unit record needs --csv FILE (or - for stdout)");
+  if (sub == "send" && options.positional.empty()) return usageError("unit send needs at least one FRAME");
+  if (sub == "stdalone" && (options.positional.size() != 1 || !oneOf(options.positional[0], {"on", "off"}))) {
+    return usageError("unit stdalone needs on or off");
+  }
+  if ((sub == "list" || sub == "info") && !options.positional.empty()) {
     return usageError("unexpected argument '" + options.positional.front() + "'");
   }
-  return std::nullopt;
-}
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Opens the chosen unit. Nothing when there is none (the message is out).
-std::unique_ptr<device::UnitSession> openSession(const Options& options, int& status) {
-  Result<device::UnitChoice> choice = device::chooseUnitFromEnvironment(options.unit);
-  if (!choice) {
-    status = usageError(choice.status().message());
-    return nullptr;
-  }
-  device::UnitSession::LineSink monitor;
-  if (options.log) monitor = [](const std::string& line) { std::fprintf(stderr, "log: %s\n", line.c_str()); };
-  auto session = std::make_unique<device::UnitSession>(device::makeUnitLink(*choice), monitor);
-  const device::OpenOutcome opened = session->openUnit();
-  if (!opened.unitPresent) {
-    status = failure("no unit found on " + choice->describe() + ": " + opened.problem);
-    return nullptr;
-  }
-  return session;
-}
-
-// Waits out the information request the open made, tick by tick.
-std::optional<device::InfoOutcome> awaitInfo(device::UnitSession& session, int& status) {
-  while (session.infoWaiting()) {
-    sleepMs(device::kInfoTimerMs);
-    device::InfoPoll poll = session.pollInfo();
-    if (poll.state == device::InfoPoll::State::taken) return std::move(poll.outcome);
-    if (poll.state == device::InfoPoll::State::failed) {
-      status = failure("the unit's information reply could not be read: " + poll.problem.message());
-      return std::nullopt;
-    }
-  }
-  status = failure("the unit did not answer the information request");
   return std::nullopt;
 }
 
@@ -275,120 +284,6 @@ int sendCommandLine(const Options& options) {
   return 0;
 }
 
-class CliReporter : public engine::RunReporter {
- public:
-  explicit CliReporter(bool showLog) : showLog(showLog) {}
-  void message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  void log(const std::string& line) override {
-    if (showLog) std::fprintf(stderr, "log: %s\n", line.c_str());
-  }
-  void logProblem(const std::string& line) override { std::fprintf(stderr, "log: %s\n", line.c_str()); }
-
- private:
-  bool showLog;
-};
-
-bool endsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-// Everything a run on the unit needs from the project, kept in one place
-// because the run refers to the others.
-struct PreparedRun {
-  compiler::CompileResult program;
-  engine::SimulatorSetup setup;
-  engine::Machine machine;
-  engine::RecordBuffer buffer;
-  std::unique_ptr<CliReporter> reporter;
-  std::unique_ptr<engine::SimulationRun> run;
-  compiler::DeviceConfig config;
-};
-
-// Compiles the project for the attached unit and prepares it as the unit
-// run does. Nothing on a problem (the message is out, status set).
-std::unique_ptr<PreparedRun> prepareProject(const Options& options, const device::InfoOutcome& info, int& status) {
-  const std::string& path = options.positional.front();
-  Result<base::ProjectSources> sources = base::loadProjectSources(path);
-  if (!sources) {
-    status = failure(sources.status().message());
-    status = 2;
-    return nullptr;
-  }
-  for (const std::string& note : sources->notes) std::fprintf(stderr, "orvexs-cli: %s\n", note.c_str());
-  compiler::CompileInput& input = sources->input;
-  input.device = info.reply.info;
-  base::ProjectLines lines;
-  if (endsWith(path, ".wfp")) {
-    Result<base::ProjectLines> loaded = base::LoadProjectLines(path);
-    if (!loaded) {
-      status = failure("project file: " + loaded.status().message());
-      status = 2;
-      return nullptr;
-    }
-    lines = std::move(*loaded);
-  }
-  auto prepared = std::make_unique<PreparedRun>();
-  prepared->program = compiler::compile(input);
-  for (const std::string& notice : prepared->program.notices) std::fprintf(stderr, "orvexs-cli: %s\n", notice.c_str());
-  if (prepared->program.errorCount > 0 || !prepared->program.succeeded) {
-    for (const std::string& line : prepared->program.messages) std::fprintf(stderr, "%s\n", line.c_str());
-    status = 1;
-    return nullptr;
-  }
-  if (!prepared->program.noFileInput) {
-    status = failure("the program reads a data file with Fin and cannot run on the unit");
-    return nullptr;
-  }
-  prepared->setup = engine::readSimulatorSetup(lines, prepared->program);
-  engine::SimulatorSetup& setup = prepared->setup;
-  if (setup.signalNames.empty()) {
-    status = failure("the program has no signal to show");
-    return nullptr;
-  }
-  for (const auto& [name, value] : options.sets) {
-    auto row = std::find_if(setup.parameters.begin(), setup.parameters.end(),
-                            [&](const engine::ParameterRow& r) { return r.name == name; });
-    if (row == setup.parameters.end()) {
-      status = usageError("the program has no parameter '" + name + "'");
-      return nullptr;
-    }
-    if (!engine::fieldValue(value)) {
-      status = usageError("--set " + name + " needs a number, not '" + value + "'");
-      return nullptr;
-    }
-    row->value = value;
-  }
-  if (options.time) setup.settings.recTime = *options.time;
-  std::vector<std::string> bad;
-  std::vector<engine::ParameterValue> values = engine::parameterValues(setup.parameters, bad);
-  if (!bad.empty()) {
-    status = failure("the value of parameter " + bad.front() + " in the project is not a number");
-    return nullptr;
-  }
-  prepared->reporter = std::make_unique<CliReporter>(options.log);
-  engine::installProgram(prepared->machine, prepared->program, input.device.branchPad);
-  prepared->run = std::make_unique<engine::SimulationRun>(prepared->machine, prepared->buffer, *prepared->reporter,
-                                                          prepared->program);
-  engine::RunInputs& in = prepared->run->inputs;
-  in.settings = setup.settings;
-  in.parameters = std::move(values);
-  in.recordNames = setup.recorded;
-  in.projectFolder = input.projectFolder;
-  in.unitRunButtonDown = true;
-  if (const std::string failed = prepared->run->prepareRun(); !failed.empty()) {
-    status = failure(failed);
-    return nullptr;
-  }
-  prepared->config = compiler::buildDeviceConfig(prepared->program.symbols, info.reply.exId,
-                                                 compiler::analogueSetup(prepared->program));
-  for (const std::string& note : prepared->config.notes) std::fprintf(stderr, "orvexs-cli: %s\n", note.c_str());
-  if (prepared->config.failed()) {
-    status = failure(prepared->config.failureMessage());
-    return nullptr;
-  }
-  return prepared;
-}
-
 int runCommand(const Options& options) {
   int status = 0;
   std::unique_ptr<device::UnitSession> session = openSession(options, status);
@@ -397,12 +292,10 @@ int runCommand(const Options& options) {
   if (!info) return status;
   // A unit found running is stopped, as answering Yes to the question does.
   if (info->askStopRunningUnit) session->answerStopRunningUnit(true);
-  std::unique_ptr<PreparedRun> prepared = prepareProject(options, *info, status);
+  std::unique_ptr<PreparedRun> prepared = prepareProject(options, info->reply.info, info->reply.exId, status);
   if (!prepared) return status;
 
-  device::DeviceRunRequest request = device::deviceRunRequest(
-      prepared->machine, *prepared->run, prepared->config, compiler::analogueSetup(prepared->program));
-  request.thinningEditZero = prepared->setup.settings.thin == "0";
+  device::DeviceRunRequest request = prepared->request();
   Result<device::RunStartOutcome> started = session->startDeviceRun(request);
   if (!started) return failure(started.status().message());
 
@@ -459,6 +352,11 @@ int unitCommand(int argc, char* argv[]) {
   if (options.sub == "list") return listCommand(options);
   if (options.sub == "info") return infoCommand(options);
   if (options.sub == "send") return sendCommandLine(options);
+  if (options.sub == "record") return recordCommand(options);
+  if (options.sub == "compare") return compareCommand(options);
+  if (options.sub == "write") return writeCommand(options);
+  if (options.sub == "stdalone") return standAloneCommand(options);
+  if (options.sub == "cmdfile") return commandFileCommand(options);
   return runCommand(options);
 }
 

@@ -53,6 +53,7 @@ bool ReceiveLoop::storeRecord(const LiveRecord& record, PassResult& result) {
   for (std::size_t i = 0; i < words.size() && i <= static_cast<std::size_t>(variables); ++i) {
     row[i] = std::bit_cast<float>(words[i]);
   }
+  if (position == 0) shared->firstStamp = record.stamp;
   ++position;
   const int count = ++shared->count;
   const int block = ++shared->blockCount;

@@ -41,6 +41,7 @@ struct ReceiveShared {
   std::atomic<int> count{0};           // records stored since the recording began
   std::atomic<int> blockCount{0};      // records stored since the last newData
   std::atomic<long> records{0};        // records read since the start
+  std::atomic<std::uint32_t> firstStamp{0};  // whole cycle stamp of the first stored record
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> ended{false};      // the thread's body has returned
 

@@ -338,7 +338,10 @@ void VirtualUnit::startProgram(double now) {
   machine.stepCount = 0;
   machine.timeCell = 0.0f;
   machine.EvalStack.fill(0.0f);
+  machine.fftScratch.fill(0.0f);
   machine.faultCode = engine::FaultCode::none;
+  // Every start draws the same random numbers, as a unit does after power-up.
+  machine.randomState = engine::Machine{}.randomState;
   isRunning = true;
   runStart = now;
   log("program started: " + std::to_string(words) + " words, period " + floatText(period * 0.0025f) +

@@ -137,7 +137,9 @@ TEST(CliUnit, RecordingFromTheUnitFollowsTheSimulationThroughAParameterChange) {
   std::vector<std::uint32_t> stamps;
   for (int r = 0; r < kSamples; ++r) {
     stamps.push_back(std::bit_cast<std::uint32_t>(cells[r * kColumns + 3]) & 0xFFFF);
-    if (r > 0) EXPECT_EQ(stamps[r] - stamps[r - 1], static_cast<std::uint32_t>(kThin)) << r;
+    if (r > 0) {
+      EXPECT_EQ(stamps[r] - stamps[r - 1], static_cast<std::uint32_t>(kThin)) << r;
+    }
   }
   int before = 0, after = 0;
   int row = 0;

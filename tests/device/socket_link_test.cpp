@@ -47,7 +47,9 @@ TEST(UnitChoice, OptionBeatsEnvironmentAndBadFormsAreRefused) {
   for (const Row& row : rows) {
     const Result<UnitChoice> choice = chooseUnit(row.option, row.environment);
     EXPECT_EQ(choice.isOk(), row.ok) << row.option.value_or("-") << " / " << (row.environment ? row.environment : "-");
-    if (choice) EXPECT_EQ(choice->describe(), row.described);
+    if (choice) {
+      EXPECT_EQ(choice->describe(), row.described);
+    }
   }
   EXPECT_NE(chooseUnit(std::nullopt, "usb").status().message().find("ORVEXS_UNIT"), std::string::npos);
 }

@@ -319,7 +319,9 @@ TEST(UnitSession, ClosingStopsARunningUnitAndAlwaysSendsTheRateOff) {
   for (bool running : {true, false}) {
     Bench b;
     b.openAndTakeReply({});
-    if (running) ASSERT_TRUE(b.session->startDeviceRun(sampleRequest()));
+    if (running) {
+      ASSERT_TRUE(b.session->startDeviceRun(sampleRequest()));
+    }
     EXPECT_EQ(b.session->stopNoticeDue(), running);
     b.unit->clearRecord();
     b.session->closeUnit();
