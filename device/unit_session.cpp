@@ -1,6 +1,7 @@
 #include "device/unit_session.h"
 
 #include <bit>
+#include <cctype>
 #include <utility>
 
 #include "base/safe_write.h"
@@ -18,6 +19,18 @@ std::vector<std::uint32_t> bitPatterns(const std::array<float, engine::kTableCel
 }
 
 }  // namespace
+
+std::size_t skipLiveRecords(std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == '$') {
+    ++at;
+    while (at < text.size() && (std::isxdigit(static_cast<unsigned char>(text[at])) || text[at] == ' ' || text[at] == ',')) {
+      ++at;
+    }
+  }
+  text.erase(0, at);
+  return at;
+}
 
 DeviceRunRequest deviceRunRequest(const engine::Machine& machine, const engine::SimulationRun& run,
                                   const compiler::DeviceConfig& config, const compiler::AnalogueSetup& analogue) {
@@ -134,8 +147,14 @@ InfoPoll UnitSession::pollInfo() {
     poll.problem = raw.status();
     return poll;
   }
-  Result<InfoReply> decoded = decodeInfoReply(*raw, settingsRevision);
-  log(raw->substr(0, raw->find('\0')));
+  std::string text = *raw;
+  // A unit that streams live records may have sent some after the purge;
+  // they stand before the reply and are no part of it.
+  if (const std::size_t skipped = skipLiveRecords(text); skipped > 0) {
+    log("live records before the reply skipped: " + std::to_string(skipped) + " bytes");
+  }
+  Result<InfoReply> decoded = decodeInfoReply(text, settingsRevision);
+  log(text.substr(0, text.find('\0')));
   if (!decoded) {
     poll.state = InfoPoll::State::failed;
     poll.problem = decoded.status();

@@ -122,6 +122,10 @@ struct DeviceRunRequest {
   bool receiveThread = true;                   // false: the caller reads the link itself (a test on its own clock)
 };
 
+// Removes live records ("$", hex digits, blanks and commas) from the start
+// of an information reply's text; returns the bytes removed.
+std::size_t skipLiveRecords(std::string& text);
+
 // Writes the lines, each ending in CR LF, to `path` (replaced whole).
 Status writeCommandFile(const std::string& path, const std::vector<std::string>& lines);
 

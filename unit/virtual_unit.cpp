@@ -158,6 +158,8 @@ void VirtualUnit::actOn(const UnitFrame& frame, double now) {
       return;
     case '?':
       if (arg != "c480020") return reject(frame, "unknown request");
+      // Live records would mix with the reply the PC reads as one text.
+      quietForInfo = true;
       return;
     case '%':
       if (!specialFrame(frame)) reject(frame, "unknown request");
@@ -231,6 +233,7 @@ bool VirtualUnit::specialFrame(const UnitFrame& frame) {
   const std::string& arg = frame.argument;
   if (arg == "info") {
     if (options.faults.noInfo) {
+      quietForInfo = false;
       log("information request left unanswered (fault no-info)");
     } else if (options.faults.slowInfoMs > 0) {
       infoDue = clock + options.faults.slowInfoMs / 1000.0;
@@ -366,9 +369,11 @@ void VirtualUnit::sendInfo() {
   fields.addrCMD = flashState.addrCMD();
   fields.stdAlone = flashState.stdAlone;
   output += device::FakeUnit::makeInfoReply(fields);
+  quietForInfo = false;
 }
 
 void VirtualUnit::writeRecord(std::uint16_t duty) {
+  if (quietForInfo) return;
   if (output.size() > kOutputLimit) {
     if (dropped++ == 0) log("the PC does not read: live records dropped");
     return;

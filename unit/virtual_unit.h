@@ -107,6 +107,7 @@ class VirtualUnit {
   std::uint64_t due = 0; // cycles that should have run by now
   double infoDue = -1;   // a late information reply waits for this time
   double clock = 0;      // the time of the last receive or advance
+  bool quietForInfo = false;  // an information request is in: no live records until its reply
   FlashState flashState;
   bool saving = false;   // between "saveCmd" and the end mark
   bool streamComplete = false;

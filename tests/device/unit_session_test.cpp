@@ -89,6 +89,22 @@ TEST(UnitSession, ReplyIsReadOnlyFromItsHundredTwentyFourthByte) {
   EXPECT_EQ(*b.unit->queueStatus(), 0u);
 }
 
+TEST(UnitSession, LiveRecordsBeforeTheReplyAreSkipped) {
+  Bench b;
+  b.unit->setAnswersInfo(false);
+  b.session->openUnit();
+  FakeUnit::ReplyFields fields;
+  fields.revision = 22;
+  b.unit->pushReceived(FakeUnit::makeLiveRecord(7, 3, {1, 2}) + FakeUnit::makeLiveRecord(8, 3, {1, 2}, ',') +
+                       FakeUnit::makeInfoReply(fields));
+  const InfoPoll poll = b.session->pollInfo();
+  ASSERT_EQ(poll.state, InfoPoll::State::taken);
+  EXPECT_EQ(poll.outcome->reply.info.deviceRevision, 22);
+  EXPECT_TRUE(b.monitorHas("live records before the reply skipped: 62 bytes"));
+  std::string plain = "Orvex-1 V 010040";
+  EXPECT_EQ(skipLiveRecords(plain), 0u);
+}
+
 TEST(UnitSession, FiveTicksWithoutAReplyEndTheWaitSilently) {
   Bench b;
   b.unit->setAnswersInfo(false);
