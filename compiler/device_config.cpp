@@ -9,7 +9,7 @@ namespace orvex::compiler {
 namespace {
 
 constexpr const char* kPwmSetting = "error PWMの設定に矛盾があります";
-constexpr const char* kPwmSpec = "error PWMの指定に矛盾があります";
+constexpr const char* kPwmChoice = "error PWMの指定に矛盾があります";
 constexpr const char* kNoPwmNote = "拡張I/FのPWM出力設定がありません";
 constexpr const char* kNotConnected = "error 拡張インターフェースが接続されていません";
 constexpr const char* kWrongBoard = "error 拡張インターフェースの指定が接続と異なります";
@@ -63,20 +63,20 @@ std::string counterPwmBoard(std::string y) {
     std::size_t p = 0;
     const bool minus = value[p] == '-';
     if (minus) ++p;
-    if (p >= value.size() || value[p] < '1' || value[p] > '4') return kPwmSpec;
+    if (p >= value.size() || value[p] < '1' || value[p] > '4') return kPwmChoice;
     const int m = value[p++] - '0';
-    if (p >= value.size() || value[p++] != '-') return kPwmSpec;
+    if (p >= value.size() || value[p++] != '-') return kPwmChoice;
     const std::string number = value.substr(p);
     bool digits = false, point = false;
     for (char c : number) {
       if (isDigit(c)) digits = true;
       else if (c == '.' && !point) point = true;
-      else return kPwmSpec;
+      else return kPwmChoice;
     }
-    if (!digits) return kPwmSpec;
+    if (!digits) return kPwmChoice;
     static constexpr double kTicks[] = {60000.0, 15000.0, 3750.0, 937.5};
     const double c = std::trunc(kTicks[m - 1] * std::strtod(number.c_str(), nullptr));
-    if (c >= 65536.0) return kPwmSpec;
+    if (c >= 65536.0) return kPwmChoice;
     pwm = "8" + std::to_string(2 * (m - 1) + (minus ? 0 : 1)) + hex(static_cast<unsigned>(c), 4);
   }
 
@@ -196,7 +196,7 @@ std::string pwmBoard(unsigned exId, const std::string& x, const AnalogueSetup& a
     }
     case 0xA040: {
       const ConfigField f = parseField(x, 5, 7);
-      if (!f.ok || f.number < 0 || f.number > 8) return kPwmSpec;
+      if (!f.ok || f.number < 0 || f.number > 8) return kPwmChoice;
       return "200" + hex(static_cast<unsigned>(2 * f.number), 2) + (f.field.size() > 1 ? f.field.substr(1, 6) : "");
     }
     default:
@@ -285,7 +285,7 @@ DeviceConfig buildDeviceConfig(const SymbolList& symbols, unsigned exId, const A
         config.text = "200100000";
         break;
       case 0xA030: config.text = kPwmSetting; break;
-      case 0xA040: config.text = kPwmSpec; break;
+      case 0xA040: config.text = kPwmChoice; break;
       case 0xB030: config.text = "5000000"; break;
       case 0xC010: config.text = "C10000000"; break;
       default: break;
