@@ -93,8 +93,10 @@ class ReceiveLoop {
   int position = 0;  // next record's index in the target
 };
 
-// The receive thread. `display` runs every tenth pass; a window hands over a
-// function that runs its display step on the GUI thread and waits for it.
+// The receive thread. `display` runs every tenth pass. It must not wait for
+// the GUI thread: the stop button joins this thread from there, and a display
+// step queued behind that join would never run. A window posts its display
+// step (queued, not blocking) and reads latest() when it runs.
 class TComThread {
  public:
   static constexpr int kPassMs = 20;
