@@ -52,6 +52,23 @@ TEST(CliUnitActions, RecordWritesTheCurveWindowsCsvWithDutyAndStamp) {
   EXPECT_NE(noRoom.err.find("no signal 'nothing'"), std::string::npos);
 }
 
+TEST(CliUnitActions, RecordKeepsWhatCameBeforeTheUnitWentAway) {
+  UnitProcess unit({"--fault", "unplug:2"}, "gone");
+  ASSERT_TRUE(unit.ready) << unit.log();
+  const std::string csv = tempPath("unit_gone.csv");
+  const CliRun run = runCli("unit record " + quoted(example("pid_loop")) + " --time 20 --thin 10 --csv " + quoted(csv) +
+                            " --unit " + quoted(unit.unitOption()));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("went away during the recording"), std::string::npos) << run.err;
+  std::smatch taken;
+  ASSERT_TRUE(std::regex_search(run.out, taken, std::regex("^([0-9]+) of 2000 records"))) << run.out;
+  const int records = std::stoi(taken[1]);
+  EXPECT_GT(records, 0);
+  const std::string text = readFile(csv);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), records);
+  std::filesystem::remove(csv);
+}
+
 TEST(CliUnitActions, CompareAgreesOnEveryExampleTheUnitCanRun) {
   UnitProcess unit({"--speed", "10"}, "compare");
   ASSERT_TRUE(unit.ready) << unit.log();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 
 #include "device/live_record.h"
 #include "device/unit_session.h"
@@ -325,6 +326,34 @@ TEST(VirtualUnit, InjectedFaults) {
       EXPECT_EQ(found, starts.size() - 1);  // the last waits for more bytes
     }
   }
+}
+
+}  // namespace
+}  // namespace orvex::unit
+
+namespace orvex::unit {
+namespace {
+
+// Random bytes with real frames among them: the unit never crashes, counts
+// what it cannot read, and still answers afterwards.
+TEST(VirtualUnit, SurvivesRandomBytes) {
+  std::mt19937 random(7);
+  VirtualUnit unit({}, {});
+  const std::string frames[] = {"#01L1", "#02g05", "#13y00101", "#00i", "#04p0190", "#01L0", "~~~~~~~~", "#07%saveCmd"};
+  double now = 1.0;
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const int n = std::uniform_int_distribution<int>(0, 40)(random);
+    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random)));
+    bytes += frames[static_cast<std::size_t>(round) % std::size(frames)];
+    unit.receive(bytes, now);
+    now += 0.001;
+    unit.advance(now);
+    unit.takeOutput();
+  }
+  EXPECT_GT(unit.malformedFrames(), 0);
+  unit.receive("#01L0#07?c480020#05d00000#04%info", now);
+  EXPECT_NE(unit.takeOutput().find("Orvex-1"), std::string::npos);
 }
 
 }  // namespace
