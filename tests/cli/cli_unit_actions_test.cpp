@@ -69,6 +69,17 @@ TEST(CliUnitActions, RecordKeepsWhatCameBeforeTheUnitWentAway) {
   std::filesystem::remove(csv);
 }
 
+TEST(CliUnitActions, RecordThroughNoiseAndCutRecords) {
+  UnitProcess unit({"--speed", "4", "--fault", "garbage:0.5", "--fault", "cut-records"}, "noisy");
+  ASSERT_TRUE(unit.ready) << unit.log();
+  const std::string csv = tempPath("unit_noisy.csv");
+  const CliRun run = runCli("unit record " + quoted(example("pid_loop")) + " --time 0.5 --thin 10 --csv " + quoted(csv) +
+                            " --unit " + quoted(unit.unitOption()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("^50 of 50 records"))) << run.out;
+  std::filesystem::remove(csv);
+}
+
 TEST(CliUnitActions, CompareAgreesOnEveryExampleTheUnitCanRun) {
   UnitProcess unit({"--speed", "10"}, "compare");
   ASSERT_TRUE(unit.ready) << unit.log();
