@@ -112,7 +112,7 @@ bool Compiler::reportResources() {
 void Compiler::noteNewParameters() {
   std::string names;
   for (const Symbol& s : result_.symbols) {
-    if (s.kind != "CONST") continue;
+    if (s.kind != SymbolKind::Const) continue;
     const auto& known = input_.knownParameters;
     if (std::find(known.begin(), known.end(), s.name) != known.end()) continue;
     names += (names.empty() ? "" : ", ") + s.name + " = 0";

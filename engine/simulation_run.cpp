@@ -110,7 +110,7 @@ std::optional<double> fieldValue(std::string_view text) {
 void installProgram(Machine& machine, const compiler::CompileResult& program, bool branchPad) {
   machine.ConstTable = program.ConstTable;
   for (const compiler::Symbol& symbol : program.symbols) {
-    if (symbol.kind != "DIGIT" || beginsWithLetter(symbol.name)) continue;
+    if (symbol.kind != compiler::SymbolKind::Digit || beginsWithLetter(symbol.name)) continue;
     const int cell = codeCell(symbol.code, 'c');
     const std::optional<double> value = fieldValue(symbol.name);
     if (cell >= 0 && value) machine.ConstTable[static_cast<std::size_t>(cell)] = static_cast<float>(*value);
@@ -170,7 +170,7 @@ std::string SimulationRun::readRunSettings() {
   for (const ParameterValue& entry : inputs.parameters) {
     int cell = -1;
     for (const compiler::Symbol& symbol : program.symbols) {
-      if (symbol.kind == "CONST" && symbol.name == entry.name) {
+      if (symbol.kind == compiler::SymbolKind::Const && symbol.name == entry.name) {
         cell = codeCell(symbol.code, 'c');
         break;
       }
@@ -281,7 +281,7 @@ bool SimulationRun::lookUpRecordVariables(std::string& failure) {
   for (const std::string& name : inputs.recordNames) {
     int cell = -1;
     for (const compiler::Symbol& symbol : program.symbols) {
-      if (symbol.kind == "VAR" && symbol.name == name && (cell = codeCell(symbol.code, 'v')) >= 0) break;
+      if (symbol.kind == compiler::SymbolKind::Var && symbol.name == name && (cell = codeCell(symbol.code, 'v')) >= 0) break;
     }
     if (cell < 0) {
       failure = "信号 " + name + " はこのプログラムにありません";

@@ -35,10 +35,10 @@ SimulatorSetup readSimulatorSetup(base::ProjectLines& lines, const compiler::Com
   setup.settings.recTime = base::GetLineValue(lines, "#recTime=", "1");
 
   for (const compiler::Symbol& symbol : program.symbols) {
-    if (symbol.kind == "VAR" && symbol.scope == 0 && symbol.name.find("~user") == std::string::npos &&
+    if (symbol.kind == compiler::SymbolKind::Var && symbol.scope == 0 && symbol.name.find("~user") == std::string::npos &&
         symbol.code.size() == 4 && symbol.code[0] == 'v' && !contains(setup.signalNames, symbol.name)) {
       setup.signalNames.push_back(symbol.name);
-    } else if (symbol.kind == "CONST") {
+    } else if (symbol.kind == compiler::SymbolKind::Const) {
       const std::string value = base::GetLineValue(lines, "@" + symbol.name + "=", "0.0,0.0,1.0");
       setup.parameters.push_back(parameterRow(symbol.name, value));
     }
@@ -48,10 +48,10 @@ SimulatorSetup readSimulatorSetup(base::ProjectLines& lines, const compiler::Com
   for (const compiler::Symbol& symbol : program.symbols) {
     if (symbol.name != "dtMsec") continue;
     std::optional<double> value;
-    if (symbol.kind == "DIGIT" && symbol.code.size() == 4 && symbol.code[0] == 'c') {
+    if (symbol.kind == compiler::SymbolKind::Digit && symbol.code.size() == 4 && symbol.code[0] == 'c') {
       const int cell = hexField(symbol.code, 1, 3);
       if (cell >= 0) value = program.ConstTable[static_cast<std::size_t>(cell)];
-    } else if (symbol.kind == "CONST") {
+    } else if (symbol.kind == compiler::SymbolKind::Const) {
       for (const ParameterRow& row : setup.parameters) {
         if (row.name == symbol.name) value = fieldValue(row.value);
       }

@@ -29,7 +29,7 @@ SimulatorFill readSimulatorFill(base::ProjectLines& lines, const compiler::Compi
   for (const engine::ParameterRow& row : setup.parameters) {
     FilledParameter parameter{row.name, 0, row.value, row.lower, row.upper};
     for (const compiler::Symbol& symbol : program.symbols) {
-      if (symbol.kind == "CONST" && symbol.name == row.name && cellOf(symbol.code) >= 0) {
+      if (symbol.kind == compiler::SymbolKind::Const && symbol.name == row.name && cellOf(symbol.code) >= 0) {
         parameter.address = cellOf(symbol.code);
         break;
       }
@@ -37,7 +37,7 @@ SimulatorFill readSimulatorFill(base::ProjectLines& lines, const compiler::Compi
     fill.parameters.push_back(parameter);
   }
   for (const compiler::Symbol& symbol : program.symbols) {
-    if (symbol.kind != "DIGIT") continue;
+    if (symbol.kind != compiler::SymbolKind::Digit) continue;
     const int cell = cellOf(symbol.code);
     if (cell < 0) continue;
     const float value = program.ConstTable[static_cast<std::size_t>(cell)];

@@ -135,9 +135,9 @@ TEST(CompilerBack, SymbolListing) {
   EXPECT_EQ(lines[78], " 78 VAR   v001  a");
   EXPECT_EQ(lines[79], " 79 VAR   v002  y");
   EXPECT_EQ(lines[80], " 80 CONST c000  k");
-  Symbol local{"VAR", "t", "g001", 3, 0, 0};
+  Symbol local{SymbolKind::Var, "t", "g001", 3, 0, 0};
   EXPECT_EQ(symbolListingLine(100, local), "100 VAR   g001 (3)t");
-  Symbol file{"STRING", "f", "\"coefficients.txt\"", 0, 0, 0};
+  Symbol file{SymbolKind::String, "f", "\"coefficients.txt\"", 0, 0, 0};
   EXPECT_EQ(symbolListingLine(101, file), "101 STRING\"coefficients.txt\" f");
 }
 
