@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/hex_text.h"
 #include "base/project_sources.h"
 #include "cli/command_line.h"
 #include "cli/simulate_command.h"
@@ -98,11 +99,7 @@ void printLines(std::FILE* out, const std::vector<std::string>& lines) {
 std::vector<std::string> wordLines(const std::vector<uint16_t>& codeWords) {
   std::vector<std::string> words;
   words.reserve(codeWords.size());
-  for (uint16_t w : codeWords) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(w));
-    words.emplace_back(hex);
-  }
+  for (uint16_t w : codeWords) words.push_back(orvex::base::HexDigits(w, 4));
   return words;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/hex_text.h"
+
 #include "compiler/builtins.h"
 #include "compiler/diagnostics.h"
 #include "device/device_info.h"
@@ -29,7 +31,7 @@ std::string_view lowOperatorWord(std::string_view kind) {
   return {};
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool isHexDigit(char c) { return base::HexDigitValue(c) >= 0; }
 
 
 }  // namespace

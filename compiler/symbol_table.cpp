@@ -3,15 +3,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/hex_text.h"
 #include "base/text_helpers.h"
 
 namespace orvex::compiler {
 
-std::string hex3(int32_t value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const uint32_t v = static_cast<uint32_t>(value) & 0xFFFu;
-  return {kHex[(v >> 8) & 0xF], kHex[(v >> 4) & 0xF], kHex[v & 0xF]};
-}
+std::string hex3(int32_t value) { return base::HexDigits(static_cast<uint32_t>(value), 3); }
 
 int32_t codeNumber(std::string_view code) {
   if (code.size() < 2) return -1;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/hex_text.h"
+
 namespace orvex::engine {
 
 // "%.{digits}g": 1000 with 4 digits is "1000", 0.1 with 6 is "0.1",
@@ -27,10 +29,6 @@ inline std::string fixedNumber(double value, int decimals = 6) {
 }
 
 // Three upper-case hexadecimal digits, as code words and cells are named.
-inline std::string hex3Text(int value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  const unsigned v = static_cast<unsigned>(value) & 0xFFFu;
-  return {kDigits[(v >> 8) & 0xF], kDigits[(v >> 4) & 0xF], kDigits[v & 0xF]};
-}
+inline std::string hex3Text(int value) { return base::HexDigits(static_cast<uint32_t>(value), 3); }
 
 }  // namespace orvex::engine

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/hex_text.h"
 #include "engine/biquad.h"
 #include "engine/cell.h"
+#include "engine/exec_code_text.h"
 #include "engine/number_text.h"
 
 namespace orvex::engine {
@@ -17,12 +19,6 @@ namespace {
 constexpr float kMinPeriodMs = 0.1f;
 constexpr float kMaxPeriodMs = 160.0f;
 constexpr double kPeriodUnitSeconds = 2.5e-6;  // the unit counts its period in 2.5 us ticks
-
-// The cell of a symbol's code word "<letter>XXX", or -1.
-int codeCell(const std::string& code, char letter) {
-  if (code.size() != 4 || code[0] != letter) return -1;
-  return hexField(code, 1, 3);
-}
 
 bool beginsWithLetter(const std::string& name) {
   if (name.empty()) return false;
@@ -40,7 +36,7 @@ std::size_t findCallWord(std::string_view text, int code, std::size_t from) {
       i = close;
       continue;
     }
-    if (text[i] == '#' && hexField(text, i + 1, 2) == code) return i;
+    if (operationAt(text, i) == code) return i;
   }
   return std::string_view::npos;
 }
@@ -56,10 +52,14 @@ struct FilterCall {
 // converter drops exactly those two words, so nothing else may stand there.
 FilterCall filterCallAt(std::string_view text, std::size_t at) {
   FilterCall call;
-  if (at < 8 || text[at - 8] != 'c' || text[at - 4] != 'c') return call;
-  call.frequency = hexField(text, at - 7, 3);
-  call.damping = hexField(text, at - 3, 3);
-  call.base = hexField(text, at + 3, 3);
+  const auto word = static_cast<std::ptrdiff_t>(kCellWordLength);
+  const auto pos = static_cast<std::ptrdiff_t>(at);
+  const int frequency = wordFieldAt(text, pos - 2 * word, 'c');
+  const int damping = wordFieldAt(text, pos - word, 'c');
+  if (frequency < 0 || damping < 0) return call;
+  call.frequency = frequency;
+  call.damping = damping;
+  call.base = operationOperandAt(text, at);
   return call;
 }
 
@@ -67,10 +67,7 @@ FilterCall filterCallAt(std::string_view text, std::size_t at) {
 std::string coefficientFrame(const Machine& machine, int base, const char* update) {
   std::string frame = "#45z" + hex3Text(base) + update;
   for (int i = 0; i < 5; ++i) {
-    char digits[9];
-    const auto bits = std::bit_cast<uint32_t>(machine.InternalTable[static_cast<std::size_t>(base + i)]);
-    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(bits));
-    frame += digits;
+    frame += base::HexDigits(std::bit_cast<uint32_t>(machine.InternalTable[static_cast<std::size_t>(base + i)]), 8);
   }
   return frame;
 }
@@ -124,7 +121,7 @@ std::vector<std::string> retuneBiquads(Machine& machine, std::string_view codeTe
   std::vector<std::string> frames;
   for (int kind = kFirstBiquad; kind <= kLastBiquad; ++kind) {
     for (std::size_t at = findCallWord(codeText, kind, 0); at != std::string_view::npos;
-         at = findCallWord(codeText, kind, at + 3)) {
+         at = findCallWord(codeText, kind, at + kOperationWordLength)) {
       const FilterCall call = filterCallAt(codeText, at);
       if (call.base < 0 || (call.frequency != constIndex && call.damping != constIndex)) continue;
       if (designBiquad(machine, kind, call.frequency, call.damping, call.base)) {
@@ -202,14 +199,14 @@ std::string SimulationRun::prepareRun() {
   if (std::string problem = readRunSettings(); !problem.empty()) return problem;
 
   for (const std::string& line : program.InitList) {
-    const int cell = line.size() > 5 && line[0] == 'v' && line[4] == '=' ? hexField(line, 1, 3) : -1;
-    const std::optional<double> value = cell >= 0 ? fieldValue(std::string_view(line).substr(5)) : std::nullopt;
+    const std::optional<InitialValue> entry = parseInitialValue(line);
+    const std::optional<double> value = entry ? fieldValue(entry->value) : std::nullopt;
     if (!value) {
       out.logProblem("ERROR in init: " + line);
       continue;
     }
-    machine.SignalTable[static_cast<std::size_t>(cell)] = static_cast<float>(*value);
-    out.log("init V[" + std::to_string(cell) + "]=" + line.substr(5));
+    machine.SignalTable[static_cast<std::size_t>(entry->cell)] = static_cast<float>(*value);
+    out.log("init V[" + std::to_string(entry->cell) + "]=" + std::string(entry->value));
   }
 
   float p = params.period;
@@ -250,7 +247,7 @@ std::string SimulationRun::prepareRun() {
 int SimulationRun::designAllBiquads(int filterCode) {
   const std::string_view text = program.ExecCodeText;
   for (std::size_t at = findCallWord(text, filterCode, 0); at != std::string_view::npos;
-       at = findCallWord(text, filterCode, at + 3)) {
+       at = findCallWord(text, filterCode, at + kOperationWordLength)) {
     const FilterCall call = filterCallAt(text, at);
     if (call.frequency < 0 || call.damping < 0 || call.base < 0) {
       out.message("2次フィルタの引数の与え方には制約があります");

@@ -4,6 +4,7 @@
 
 #include "base/text_helpers.h"
 #include "engine/data_files.h"
+#include "engine/exec_code_text.h"
 #include "engine/number_text.h"
 
 namespace orvex::engine {
@@ -36,7 +37,7 @@ SimulatorSetup readSimulatorSetup(base::ProjectLines& lines, const compiler::Com
 
   for (const compiler::Symbol& symbol : program.symbols) {
     if (symbol.kind == compiler::SymbolKind::Var && symbol.scope == 0 && symbol.name.find("~user") == std::string::npos &&
-        symbol.code.size() == 4 && symbol.code[0] == 'v' && !contains(setup.signalNames, symbol.name)) {
+        codeCell(symbol.code, 'v') >= 0 && !contains(setup.signalNames, symbol.name)) {
       setup.signalNames.push_back(symbol.name);
     } else if (symbol.kind == compiler::SymbolKind::Const) {
       const std::string value = base::GetLineValue(lines, "@" + symbol.name + "=", "0.0,0.0,1.0");
@@ -48,8 +49,8 @@ SimulatorSetup readSimulatorSetup(base::ProjectLines& lines, const compiler::Com
   for (const compiler::Symbol& symbol : program.symbols) {
     if (symbol.name != "dtMsec") continue;
     std::optional<double> value;
-    if (symbol.kind == compiler::SymbolKind::Digit && symbol.code.size() == 4 && symbol.code[0] == 'c') {
-      const int cell = hexField(symbol.code, 1, 3);
+    if (symbol.kind == compiler::SymbolKind::Digit) {
+      const int cell = codeCell(symbol.code, 'c');
       if (cell >= 0) value = program.ConstTable[static_cast<std::size_t>(cell)];
     } else if (symbol.kind == compiler::SymbolKind::Const) {
       for (const ParameterRow& row : setup.parameters) {

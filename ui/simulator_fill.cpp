@@ -1,7 +1,7 @@
 #include "ui/simulator_fill.h"
 
-#include "base/text_helpers.h"
 #include "compiler/compile_result.h"
+#include "engine/exec_code_text.h"
 #include "engine/simulator_setup.h"
 
 namespace orvex::ui {
@@ -10,9 +10,8 @@ namespace {
 
 // The cell a constant's code word names ("c" + three hex digits), or -1.
 int cellOf(const std::string& code) {
-  if (code.size() != 4 || code[0] != 'c') return -1;
-  const int cell = base::HexValue(std::string_view(code).substr(1, 3));
-  return cell >= 0 && cell < compiler::kMaxCells ? cell : -1;
+  const int cell = engine::codeCell(code, 'c');
+  return cell < compiler::kMaxCells ? cell : -1;
 }
 
 }  // namespace
