@@ -51,4 +51,11 @@ std::vector<std::string> ParameterNames(const ProjectLines& lines) {
 
 std::string GraphKey(int k) { return std::string(projectkey::kGraphPrefix) + std::to_string(k) + "="; }
 
+std::optional<std::string_view> GraphLineValue(std::string_view line) {
+  const std::size_t prefix = projectkey::kGraphPrefix.size();
+  if (!line.starts_with(projectkey::kGraphPrefix) || line.size() < prefix + 2) return std::nullopt;
+  if (line[prefix] < '0' || line[prefix] > '9' || line[prefix + 1] != '=') return std::nullopt;
+  return line.substr(prefix + 2);
+}
+
 }  // namespace orvex::base

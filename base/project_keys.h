@@ -86,7 +86,13 @@ std::optional<std::string> ParameterLineName(std::string_view line);
 // The parameters the lines hold a line for, in line order, each once.
 std::vector<std::string> ParameterNames(const ProjectLines& lines);
 
+// --- graph lines: "&k=a,b," ------------------------------------------------
+
 // The key of graph line k (0..9): "&" + k + "=".
 std::string GraphKey(int k);
+
+// The signal list of a graph line (the text after "&k=", k one digit), or
+// nothing when the line is no graph line.
+std::optional<std::string_view> GraphLineValue(std::string_view line);
 
 }  // namespace orvex::base
