@@ -63,7 +63,7 @@ void bareLoop(benchmark::State& state) {
   run.inputs.settings = {"1", "1", "1000"};
   for (auto _ : state) {
     // The same start as a run: cleared tables, designed filter.
-    if (!run.prepareRun().empty()) {
+    if (!run.prepareRun().isOk()) {
       state.SkipWithError("program does not prepare");
       return;
     }

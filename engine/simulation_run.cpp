@@ -136,14 +136,14 @@ SimulationRun::SimulationRun(Machine& machine, RecordBuffer& buffer, RunReporter
                              const compiler::CompileResult& program)
     : machine(machine), buffer(buffer), out(reporter), program(program) {}
 
-std::string SimulationRun::readRunSettings() {
+Status SimulationRun::readRunSettings() {
   RunSettings& settings = inputs.settings;
   const std::optional<double> period = fieldValue(settings.period);
-  if (!period) return "演算周期を数値として読むことができません";
+  if (!period) return Status::error(StatusKind::BadData, "演算周期を数値として読むことができません");
   const std::optional<double> thin = fieldValue(settings.thin);
-  if (!thin) return "記録頻度を数値として読むことができません";
+  if (!thin) return Status::error(StatusKind::BadData, "記録頻度を数値として読むことができません");
   const std::optional<double> recTime = fieldValue(settings.recTime);
-  if (!recTime) return "記録時間を数値として読むことができません";
+  if (!recTime) return Status::error(StatusKind::BadData, "記録時間を数値として読むことができません");
 
   float p = static_cast<float>(*period);
   if (!(p >= kMinPeriodMs)) {
@@ -178,17 +178,16 @@ std::string SimulationRun::readRunSettings() {
     }
     machine.ConstTable[static_cast<std::size_t>(cell)] = entry.value;
   }
-  return {};
+  return Status::ok();
 }
 
-bool SimulationRun::getNumConstByStr() {
-  const std::string problem = readRunSettings();
-  if (problem.empty()) return true;
-  out.message(problem);
-  return false;
+Status SimulationRun::getNumConstByStr() {
+  Status status = readRunSettings();
+  if (!status) out.message(status.message());
+  return status;
 }
 
-std::string SimulationRun::prepareRun() {
+Status SimulationRun::prepareRun() {
   machine.clearRunState();
   frames.clear();
   unitCodeText.clear();
@@ -196,7 +195,7 @@ std::string SimulationRun::prepareRun() {
   recordNames.clear();
   stepLimit = 0;
 
-  if (std::string problem = readRunSettings(); !problem.empty()) return problem;
+  if (Status status = readRunSettings(); !status) return status;
 
   for (const std::string& line : program.InitList) {
     const std::optional<InitialValue> entry = parseInitialValue(line);
@@ -220,77 +219,78 @@ std::string SimulationRun::prepareRun() {
   machine.dt = static_cast<float>(params.periodCount * kPeriodUnitSeconds);
   stepLimit = stepsFor(params.recTime, p);
 
-  if (!machine.loadCode()) return machine.faultMessage();
+  if (!machine.loadCode()) return Status::error(StatusKind::BadData, machine.faultMessage());
 
   for (int kind = kFirstBiquad; kind <= kLastBiquad; ++kind) {
-    if (designAllBiquads(kind) != 1) {
+    if (!designAllBiquads(kind)) {
       out.message("error: 2次フィルタの設定ができません");
-      return "error Biquad";
+      return Status::error(StatusKind::BadData, "error Biquad");
     }
   }
 
-  if (loadDataFiles() != 1) return "ファイルデータアクセスにエラーが発生しました";
+  if (Status status = loadDataFiles(); !status) {
+    return Status::error(status.kind(), "ファイルデータアクセスにエラーが発生しました");
+  }
 
   std::optional<std::string> unit = engine::unitCodeText(program.ExecCodeText);
   if (!unit) {
     out.message("実行コードに矛盾があります");
-    return "error CODE";
+    return Status::error(StatusKind::Internal, "error CODE");
   }
   unitCodeText = std::move(*unit);
   out.log(unitCodeText);
 
-  std::string problem;
-  if (!lookUpRecordVariables(problem)) return problem;
-  return {};
+  return lookUpRecordVariables();
 }
 
-int SimulationRun::designAllBiquads(int filterCode) {
+Status SimulationRun::designAllBiquads(int filterCode) {
   const std::string_view text = program.ExecCodeText;
   for (std::size_t at = findCallWord(text, filterCode, 0); at != std::string_view::npos;
        at = findCallWord(text, filterCode, at + kOperationWordLength)) {
     const FilterCall call = filterCallAt(text, at);
+    auto refuse = [&](const std::string& text) {
+      out.message(text);
+      return Status::error(StatusKind::BadData, text);
+    };
     if (call.frequency < 0 || call.damping < 0 || call.base < 0) {
-      out.message("2次フィルタの引数の与え方には制約があります");
-      return -1;
+      return refuse("2次フィルタの引数の与え方には制約があります");
     }
     if (!(machine.ConstTable[static_cast<std::size_t>(call.frequency)] > 0.0f)) {
-      out.message("2次フィルタの固有周波数が未設定です");
-      return -1;
+      return refuse("2次フィルタの固有周波数が未設定です");
     }
     if (!designBiquad(machine, filterCode, call.frequency, call.damping, call.base)) {
-      out.message("2次フィルタの引数の与え方には制約があります");
-      return -1;
+      return refuse("2次フィルタの引数の与え方には制約があります");
     }
     if (inputs.unitRunButtonDown) frames.push_back(coefficientFrame(machine, call.base, "03"));
   }
-  return 1;
+  return Status::ok();
 }
 
-int SimulationRun::loadDataFiles() {
-  return engine::loadDataFiles(machine, program.ExecCodeText, inputs.projectFolder, out, finPath);
+Status SimulationRun::loadDataFiles() {
+  const int result = engine::loadDataFiles(machine, program.ExecCodeText, inputs.projectFolder, out, finPath);
+  if (result == 1) return Status::ok();
+  // The reporter has the file's own message; this names the kind of failure.
+  return Status::error(result == 0 ? StatusKind::NotFound : StatusKind::BadData, "データファイル");
 }
 
-bool SimulationRun::lookUpRecordVariables(std::string& failure) {
+Status SimulationRun::lookUpRecordVariables() {
   if (inputs.recordNames.size() > static_cast<std::size_t>(kMaxRecordVariables)) {
-    failure = "記録できる信号は最大" + std::to_string(kMaxRecordVariables) + "個です";
-    return false;
+    return Status::error(StatusKind::BadData,
+                         "記録できる信号は最大" + std::to_string(kMaxRecordVariables) + "個です");
   }
   for (const std::string& name : inputs.recordNames) {
     int cell = -1;
     for (const compiler::Symbol& symbol : program.symbols) {
       if (symbol.kind == compiler::SymbolKind::Var && symbol.name == name && (cell = codeCell(symbol.code, 'v')) >= 0) break;
     }
-    if (cell < 0) {
-      failure = "信号 " + name + " はこのプログラムにありません";
-      return false;
-    }
+    if (cell < 0) return Status::error(StatusKind::NotFound, "信号 " + name + " はこのプログラムにありません");
     recordCells.push_back(cell);
     recordNames.push_back(name);
   }
-  return true;
+  return Status::ok();
 }
 
-int SimulationRun::allocRecordBuffer(int dots) {
+Status SimulationRun::allocRecordBuffer(int dots) {
   const auto entries = static_cast<int64_t>(std::min<std::size_t>(inputs.recordNames.size(), kMaxRecordVariables));
   const int64_t columns = entries + 1;
   int64_t need = static_cast<int64_t>(dots) * columns * 2;
@@ -302,7 +302,7 @@ int SimulationRun::allocRecordBuffer(int dots) {
   rowCapacity = 0;
   if (need <= 0) {
     buffer.release();
-    return 1;
+    return Status::ok();
   }
   const auto cells = static_cast<std::size_t>(need);
   if (buffer.capacity() < cells) {
@@ -311,45 +311,46 @@ int SimulationRun::allocRecordBuffer(int dots) {
       out.log("mAvail=" + std::to_string(half));
       if (half / sizeof(float) < cells) {
         out.message("メモリが足りません。記録パラメータを見直してください。");
-        return 0;
+        return Status::error(StatusKind::TooLarge, "メモリが足りません。記録パラメータを見直してください。");
       }
     }
     if (!buffer.reserve(cells)) {
       out.message("メモリの確保に失敗しました");
-      return 0;
+      return Status::error(StatusKind::TooLarge, "メモリの確保に失敗しました");
     }
     out.log("size=" + std::to_string(need));
   }
   rowCapacity = buffer.capacity() / static_cast<std::size_t>(columns);
-  return 1;
+  return Status::ok();
 }
 
-bool SimulationRun::begin() {
+Status SimulationRun::begin() {
   out.clearLog();
   runState = RunState::idle;
   rows = 0;
   stopRequested = false;
   finOpened = false;
   finLinesRead = 0;
-  if (const std::string result = prepareRun(); !result.empty()) {
-    out.message(result);
+  if (Status status = prepareRun(); !status) {
+    out.message(status.message());
     runState = RunState::failed;
-    return false;
+    return status;
   }
   if (stepLimit > std::numeric_limits<uint32_t>::max()) {
-    out.message("記録時間が演算周期に比べて長すぎます（演算回数が4294967295回を超えます）");
+    const std::string text = "記録時間が演算周期に比べて長すぎます（演算回数が4294967295回を超えます）";
+    out.message(text);
     runState = RunState::failed;
-    return false;
+    return Status::error(StatusKind::TooLarge, text);
   }
-  if (allocRecordBuffer(params.dots) != 1) {
+  if (Status status = allocRecordBuffer(params.dots); !status) {
     out.message("メモリが足りません");
     runState = RunState::failed;
-    return false;
+    return status;
   }
   out.status(0, "シミュレーションを実施します");
   thinCountdown = 1;
   runState = RunState::ready;
-  return true;
+  return Status::ok();
 }
 
 bool SimulationRun::openFinInput() {

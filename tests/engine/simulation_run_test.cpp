@@ -36,7 +36,7 @@ TEST(SimulationRun, PeriodClampAndPeriodCount) {
     SCOPED_TRACE(row.period);
     RunBench bench(kCounter);
     SimulationRun& run = bench.newRun(row.period, "1", "1");
-    EXPECT_EQ(run.prepareRun(), "");
+    EXPECT_TRUE(run.prepareRun().isOk());
     EXPECT_EQ(bench.reporter.messages, row.messages);
     EXPECT_EQ(run.inputs.settings.period, row.fieldAfter);
     EXPECT_EQ(run.parameters().periodCount, row.periodCount);
@@ -169,7 +169,9 @@ TEST(SimulationRun, FilterDesignAndItsChecks) {
     SimulationRun& run = bench.newRun("1", "1", "0.01");
     run.inputs.parameters = {{"wn", row.wn}};
     run.inputs.unitRunButtonDown = true;
-    EXPECT_EQ(run.prepareRun(), row.result);
+    const Status prepared = run.prepareRun();
+    EXPECT_EQ(prepared.message(), row.result);
+    EXPECT_EQ(prepared.isOk(), row.result.empty());
     EXPECT_EQ(bench.reporter.messages, row.messages);
     if (!row.result.empty()) continue;
     // The filter's cells start at its operand: the one block, so 001.
@@ -291,7 +293,9 @@ TEST(SimulationRun, RecordedSignalsAreLookedUp) {
     SCOPED_TRACE(row.name);
     RunBench bench(kCounter);
     SimulationRun& run = bench.newRun("1", "1", "1", row.names);
-    EXPECT_EQ(run.prepareRun(), row.failure);
+    const Status prepared = run.prepareRun();
+    EXPECT_FALSE(prepared.isOk());
+    EXPECT_EQ(prepared.message(), row.failure);
   }
 }
 
@@ -321,7 +325,7 @@ TEST(SimulationRun, RecordBufferMemoryCheck) {
     SimulationRun& run = bench.newRun("1", "1", "0.5", {"n"});
     ASSERT_EQ(run.runSimulation(), RunState::finished);
     EXPECT_EQ(bench.buffer.data(), block);
-    EXPECT_EQ(run.allocRecordBuffer(0), 1);
+    EXPECT_TRUE(run.allocRecordBuffer(0).isOk());
   }
 }
 
