@@ -98,8 +98,10 @@ TEST(CliSimulate, EveryExampleRunsAndWritesItsCurves) {
     const Csv csv = parseCsv(readFile(csvPath));
     EXPECT_EQ(csv.header, row.header);
     ASSERT_EQ(csv.rows.size(), row.rows);
-    EXPECT_NEAR(csv.rows.front()[0], row.timeStep, 1e-9);
-    EXPECT_NEAR(csv.rows.back()[0], row.timeStep * static_cast<double>(row.rows), 1e-6);
+    // the first record is taken at t = 0, the last one time step before the end
+    EXPECT_NEAR(csv.rows.front()[0], 0.0, 1e-9);
+    EXPECT_NEAR(csv.rows[1][0], row.timeStep, 1e-9);
+    EXPECT_NEAR(csv.rows.back()[0], row.timeStep * static_cast<double>(row.rows - 1), 1e-6);
   }
   std::filesystem::remove(csvPath);
 }
@@ -146,12 +148,12 @@ TEST(CliSimulate, SettingsFromTheCommandLine) {
       {"a period below 0.1 ms is raised", "simulate " + counter + " --period 0.05 --time 0.001",
        "t=1ms (10step)\n", "最小周期は0.1ミリ秒です\n"},
       {"records in the order given", "simulate " + counter + " --time 0.003 --record twice,n --csv -",
-       "time[s],(S)twice,(S)n\r\n0.001,2,1\r\n0.002,4,2\r\n0.003,6,3", "t=3ms (3step)\n"},
+       "time[s],(S)twice,(S)n\r\n0,2,1\r\n0.001,4,2\r\n0.002,6,3", "t=3ms (3step)\n"},
       {"the first signal when nothing is chosen", "simulate " + counter + " --time 0.002 --csv -",
-       "time[s],(S)n\r\n0.001,1\r\n0.002,2", "t=2ms (2step)\n"},
+       "time[s],(S)n\r\n0,1\r\n0.001,2", "t=2ms (2step)\n"},
       {"a parameter from the project, one from the line",
        "simulate " + quoted(kData + "fin_input.wfp") + " --time 0.002 --set k=10 --csv -",
-       "time[s],(S)x,(S)y\r\n0.001,1,10\r\n0.002,2,20", "t=2ms (2step)\n"},
+       "time[s],(S)x,(S)y\r\n0,1,10\r\n0.001,2,20", "t=2ms (2step)\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -10,12 +10,27 @@
 
 #include "engine/biquad.h"
 #include "engine/number_text.h"
+#include "engine/record_csv.h"
 #include "run_test_support.h"
 
 namespace orvex::engine::test {
 namespace {
 
 constexpr const char* kCounter = "var n; proc { n = n + 1; }";
+
+// A record is taken right after the step that ran at currTime = stepCount x
+// dt: record r holds the values of t = r x thin x dt, the first those of 0.
+// The saved curves say the same time the program saw.
+TEST(SimulationRun, RecordsAreTakenAtTheTimeOfTheirStep) {
+  RunBench bench("var t; var n; proc { t = currTime(); n = n + 1; }");
+  SimulationRun& run = bench.newRun("2", "3", "0.03", {"t", "n"});
+  ASSERT_EQ(run.runSimulation(), RunState::finished);
+  const RecordingDescription rec = run.recording();
+  ASSERT_EQ(rec.available, 5);
+  const std::string csv = recordCsvText(rec);
+  EXPECT_EQ(csv, "time[s],(S)t,(S)n\r\n0,0,1\r\n0.006,0.006,4\r\n0.012,0.012,7\r\n0.018,0.018,10\r\n"
+                 "0.024,0.024,13");
+}
 
 TEST(SimulationRun, PeriodClampAndPeriodCount) {
   struct Row {
