@@ -87,6 +87,56 @@ uint64_t stepsFor(float recTime, float p) {
   return n;
 }
 
+// The three settings as the run takes them.
+struct ParsedSettings {
+  float period = 1.0f;  // ms, raised to at least kMinPeriodMs
+  bool raised = false;  // the typed period was below it
+  int thin = 1;         // 1..255
+  float recTime = 1.0f;
+};
+
+Result<ParsedSettings> parseSettings(const RunSettings& settings) {
+  const std::optional<double> period = fieldValue(settings.period);
+  if (!period) return Status::error(StatusKind::BadData, "演算周期を数値として読むことができません");
+  const std::optional<double> thin = fieldValue(settings.thin);
+  if (!thin) return Status::error(StatusKind::BadData, "記録頻度を数値として読むことができません");
+  const std::optional<double> recTime = fieldValue(settings.recTime);
+  if (!recTime) return Status::error(StatusKind::BadData, "記録時間を数値として読むことができません");
+  ParsedSettings parsed;
+  parsed.recTime = static_cast<float>(*recTime);
+  // A time of 0 or less would run no step and show empty curves without a word.
+  if (!(parsed.recTime > 0.0f)) {
+    return Status::error(StatusKind::BadData,
+                         "記録時間は0より大きくしてください（記録時間 " + settings.recTime + " 秒）");
+  }
+  parsed.period = static_cast<float>(*period);
+  if (!(parsed.period >= kMinPeriodMs)) {
+    parsed.period = kMinPeriodMs;
+    parsed.raised = true;
+  }
+  parsed.thin = *thin >= 255.0 ? 255 : *thin < 2.0 ? 1 : static_cast<int>(*thin);
+  return parsed;
+}
+
+// Rows the recording is laid out for.
+int dotsFor(const ParsedSettings& s) {
+  return truncToInt(s.recTime * 1000.0f / s.period / static_cast<float>(s.thin));
+}
+
+// The period within 0.1..160 ms that counts the steps.
+float stepPeriodFor(float period) { return std::clamp(period, kMinPeriodMs, kMaxPeriodMs); }
+
+// Cells of the record buffer: room for the laid-out rows twice over, and at
+// least every row the loop takes (dots, from the unclamped period, can fall
+// short of them).
+int64_t recordBufferCells(int dots, uint64_t steps, int thin, std::size_t recorded) {
+  const auto entries = static_cast<int64_t>(std::min<std::size_t>(recorded, kMaxRecordVariables));
+  const int64_t columns = entries + 1;
+  const int64_t laidOut = static_cast<int64_t>(dots) * columns * 2;
+  const auto loopRows = static_cast<int64_t>((steps + static_cast<uint64_t>(thin) - 1) / static_cast<uint64_t>(thin));
+  return std::max(laidOut, loopRows * columns);
+}
+
 // A Fin line beyond what the reader takes; data line 0 is the header.
 std::string finLineTooLong(const std::string& path, int dataLine) {
   return path + "の " + (dataLine == 0 ? std::string("見出し行") : std::to_string(dataLine) + "行目") +
@@ -132,34 +182,54 @@ std::vector<std::string> retuneBiquads(Machine& machine, std::string_view codeTe
   return frames;
 }
 
+Result<RunPlan> planRun(const RunSettings& settings, std::size_t recorded) {
+  const Result<ParsedSettings> parsed = parseSettings(settings);
+  if (!parsed) return parsed.status();
+  RunPlan plan;
+  plan.steps = stepsFor(parsed->recTime, stepPeriodFor(parsed->period));
+  const auto thin = static_cast<uint64_t>(parsed->thin);
+  plan.rows = (plan.steps + thin - 1) / thin;
+  plan.columns = std::min<std::size_t>(recorded, kMaxRecordVariables) + 1;
+  const int64_t cells = recordBufferCells(dotsFor(*parsed), plan.steps, parsed->thin, recorded);
+  plan.bufferBytes = cells > 0 ? static_cast<uint64_t>(cells) * sizeof(float) : 0;
+  return plan;
+}
+
+std::string megabytesText(uint64_t bytes) {
+  if (bytes >= 10000000) return std::to_string(bytes / 1000000);
+  return generalNumber(static_cast<double>(bytes) / 1.0e6, 3);
+}
+
+Status checkRecordBudget(uint64_t bytes, uint64_t budget) {
+  if (bytes <= budget) return Status::ok();
+  return Status::error(StatusKind::TooLarge,
+                       "記録には " + megabytesText(bytes) + " MB のメモリが必要です（上限 " + megabytesText(budget) +
+                           " MB）。記録頻度の値を大きくして間引くか、記録時間を短くしてください。");
+}
+
 SimulationRun::SimulationRun(Machine& machine, RecordBuffer& buffer, RunReporter& reporter,
                              const compiler::CompileResult& program)
     : machine(machine), buffer(buffer), out(reporter), program(program) {}
 
 Status SimulationRun::readRunSettings() {
   RunSettings& settings = inputs.settings;
-  const std::optional<double> period = fieldValue(settings.period);
-  if (!period) return Status::error(StatusKind::BadData, "演算周期を数値として読むことができません");
-  const std::optional<double> thin = fieldValue(settings.thin);
-  if (!thin) return Status::error(StatusKind::BadData, "記録頻度を数値として読むことができません");
-  const std::optional<double> recTime = fieldValue(settings.recTime);
-  if (!recTime) return Status::error(StatusKind::BadData, "記録時間を数値として読むことができません");
+  const Result<ParsedSettings> parsed = parseSettings(settings);
+  if (!parsed) return parsed.status();
 
-  float p = static_cast<float>(*period);
-  if (!(p >= kMinPeriodMs)) {
+  const float p = parsed->period;
+  if (parsed->raised) {
     settings.period = "0.1";
     out.message("最小周期は" + settings.period + "ミリ秒です");
-    p = kMinPeriodMs;
   }
   params.period = p;
   machine.dt = p * 0.001f;
   machine.stepCount = 0;
 
-  params.thin = *thin >= 255.0 ? 255 : *thin < 2.0 ? 1 : static_cast<int>(*thin);
-  const float r = static_cast<float>(*recTime);
+  params.thin = parsed->thin;
+  const float r = parsed->recTime;
   params.recTime = r;
   params.blockTime = r <= 0.8f ? r : 0.8f;
-  params.dots = truncToInt(r * 1000.0f / p / static_cast<float>(params.thin));
+  params.dots = dotsFor(*parsed);
   params.blockRows = truncToInt(params.blockTime / r * static_cast<float>(params.dots));
   out.log("par.record=" + generalNumber(r, 6));
   out.log("par.dots=" + std::to_string(params.dots));
@@ -210,7 +280,7 @@ Status SimulationRun::prepareRun() {
 
   float p = params.period;
   if (p < kMinPeriodMs || p > kMaxPeriodMs) {
-    p = p < kMinPeriodMs ? kMinPeriodMs : kMaxPeriodMs;
+    p = stepPeriodFor(p);
     inputs.settings.period = fixedNumber(p, 1);
     out.message("演算周期が範囲を超えていますので" + fixedNumber(p, 1) + "ms とします");
   }
@@ -291,14 +361,8 @@ Status SimulationRun::lookUpRecordVariables() {
 }
 
 Status SimulationRun::allocRecordBuffer(int dots) {
-  const auto entries = static_cast<int64_t>(std::min<std::size_t>(inputs.recordNames.size(), kMaxRecordVariables));
-  const int64_t columns = entries + 1;
-  int64_t need = static_cast<int64_t>(dots) * columns * 2;
-  // The loop records a row every thin steps; the buffer holds every one of
-  // them even where dots, worked out from the unclamped period, falls short.
-  const int64_t loopRows = static_cast<int64_t>((stepLimit + static_cast<uint64_t>(params.thin) - 1) /
-                                                static_cast<uint64_t>(params.thin));
-  need = std::max(need, loopRows * columns);
+  const auto columns = static_cast<int64_t>(std::min<std::size_t>(inputs.recordNames.size(), kMaxRecordVariables)) + 1;
+  const int64_t need = recordBufferCells(dots, stepLimit, params.thin, inputs.recordNames.size());
   rowCapacity = 0;
   if (need <= 0) {
     buffer.release();
@@ -501,7 +565,7 @@ double SimulationRun::progressFraction() const {
 
 std::string SimulationRun::statusText() const {
   const float ms = static_cast<float>(machine.stepCount) * params.stepPeriod;
-  return "t=" + generalNumber(ms, 4) + "ms (" + std::to_string(rows) + "step)";
+  return "t=" + durationText(ms) + " (" + std::to_string(rows) + "step)";
 }
 
 RecordingDescription SimulationRun::recording() const {

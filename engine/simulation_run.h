@@ -71,6 +71,28 @@ struct RunInputs {
 
 enum class RunState { idle, ready, running, finished, failed, stopped };
 
+// What a run of some settings will take, worked out before it in the loop's
+// own arithmetic: the window can warn and the CLI refuse before a step runs.
+struct RunPlan {
+  uint64_t steps = 0;        // steps of the loop
+  uint64_t rows = 0;         // records taken (every thin-th step, the first after step 0)
+  std::size_t columns = 0;   // cells per record: recorded signals + 1
+  uint64_t bufferBytes = 0;  // what the record buffer is allocated with
+};
+
+// The plan for these settings and `recorded` signals. BadData (with the
+// message the run would give) for a setting that is not a number or a
+// record time that is not positive.
+Result<RunPlan> planRun(const RunSettings& settings, std::size_t recorded);
+
+// TooLarge, with a message that says what the record buffer needs and how to
+// make it smaller, when bytes exceed budget.
+Status checkRecordBudget(uint64_t bytes, uint64_t budget);
+
+// Megabytes as the messages write them (1 MB = 1,000,000 bytes): whole ones
+// from 10 MB on, else three digits ("0.16").
+std::string megabytesText(uint64_t bytes);
+
 // Gives the Machine a freshly compiled program, as the simulator window does
 // when it takes one over: the compiler's ConstTable with the literal values
 // filled in, and the CodeWords with the unit's branch convention.

@@ -100,7 +100,8 @@ TEST(SimulationRun, StepsRowsThinningAndStatus) {
       {"thin below 1 is 1", "1", "0", "0.005", 5, 5, 5, "t=5ms (5step)"},
       {"less than one period", "1", "1", "0.0005", 1, 1, 0, "t=1ms (1step)"},
       {"a period above 160 ms counts 160 ms steps", "200", "1", "1", 7, 7, 5, "t=1120ms (7step)"},
-      {"no time at all", "1", "1", "0", 0, 0, 0, "t=0ms (0step)"},
+      // a long run's status reads in seconds, never "1.2e+04ms"
+      {"twelve seconds", "10", "100", "12", 1200, 12, 12, "t=12s (12step)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -120,6 +121,67 @@ TEST(SimulationRun, StepsRowsThinningAndStatus) {
     EXPECT_EQ(recording.available, std::min(row.rows, row.dots));
     EXPECT_EQ(recording.recordLength, row.dots);
   }
+}
+
+// A record time of 0 or less used to run no step and leave empty curves
+// without a word; it is refused with a message before anything runs.
+TEST(SimulationRun, RecordTimesThatAreNotPositiveAreRefused) {
+  for (const char* recTime : {"0", "-1", "-0", "1e-50"}) {
+    SCOPED_TRACE(recTime);
+    RunBench bench(kCounter);
+    SimulationRun& run = bench.newRun("1", "1", recTime, {"n"});
+    EXPECT_EQ(run.runSimulation(), RunState::failed);
+    const std::string text = std::string("記録時間は0より大きくしてください（記録時間 ") + recTime + " 秒）";
+    EXPECT_EQ(bench.reporter.messages, std::vector<std::string>{text});
+    EXPECT_EQ(bench.machine.stepCount, 0u);
+    const Result<RunPlan> plan = planRun(run.inputs.settings, 1);
+    ASSERT_FALSE(plan);
+    EXPECT_EQ(plan.status().kind(), StatusKind::BadData);
+    EXPECT_EQ(plan.status().message(), text);
+  }
+}
+
+// The plan a window or the CLI checks before a run is what the run then
+// does: its steps, its rows and the buffer it allocates.
+TEST(SimulationRun, PlanAgreesWithTheRun) {
+  struct Row {
+    const char* period;
+    const char* thin;
+    const char* recTime;
+    std::size_t recorded;
+  };
+  const Row rows[] = {
+      {"1", "1", "1", 1}, {"1", "3", "0.01", 2}, {"0.05", "1", "0.01", 1},
+      {"200", "1", "1", 1}, {"2", "7", "0.5", 2}, {"1", "1000", "1", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.period) + " ms, thin " + row.thin + ", " + row.recTime + " s");
+    RunBench bench("var n; var m; proc { n = n + 1; m = n * 2; }");
+    const std::vector<std::string> names = row.recorded == 1 ? std::vector<std::string>{"n"}
+                                                              : std::vector<std::string>{"n", "m"};
+    SimulationRun& run = bench.newRun(row.period, row.thin, row.recTime, names);
+    run.freeMemory = [] { return std::optional<uint64_t>(); };
+    const Result<RunPlan> plan = planRun(run.inputs.settings, names.size());
+    ASSERT_EQ(run.runSimulation(), RunState::finished);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->steps, bench.machine.stepCount);
+    EXPECT_EQ(plan->rows, static_cast<uint64_t>(run.rowsRecorded()));
+    EXPECT_EQ(plan->columns, names.size() + 1);
+    EXPECT_EQ(plan->bufferBytes, bench.buffer.capacity() * sizeof(float));
+  }
+}
+
+TEST(SimulationRun, RecordBudget) {
+  EXPECT_TRUE(checkRecordBudget(1000, 1000));
+  const Status over = checkRecordBudget(1600000000, 5750000000 / 4);
+  EXPECT_EQ(over.kind(), StatusKind::TooLarge);
+  EXPECT_EQ(over.message(),
+            "記録には 1600 MB のメモリが必要です（上限 1437 MB）。記録頻度の値を大きくして間引くか、記録時間を短くしてください。");
+  EXPECT_EQ(megabytesText(160000), "0.16");
+  // the machine's own budget is a quarter of its memory
+  const std::optional<uint64_t> total = physicalMemory();
+  ASSERT_TRUE(total);
+  EXPECT_EQ(recordMemoryBudget(), *total / 4);
 }
 
 TEST(SimulationRun, RecordingHandedToTheCurveWindow) {
