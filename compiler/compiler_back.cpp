@@ -1,6 +1,7 @@
 // The compile command from code generation on: the code text, its word
 // form, the monitor's trace of both, and the resource report that decides
 // whether the program may run.
+#include <algorithm>
 #include <charconv>
 
 #include "base/text_helpers.h"
@@ -101,7 +102,22 @@ bool Compiler::reportResources() {
   }
   result_.messages.emplace_back("◆実行コードを生成しました");
   result_.succeeded = true;
+  noteNewParameters();
   return true;
+}
+
+// A name that is read but never assigned becomes a parameter with the value
+// 0. When the project has no line for it yet, it is often a typo (pvv for
+// pv) that would leave a loop open without a word: one line names them all.
+void Compiler::noteNewParameters() {
+  std::string names;
+  for (const Symbol& s : result_.symbols) {
+    if (s.kind != SymbolKind::Const) continue;
+    const auto& known = input_.knownParameters;
+    if (std::find(known.begin(), known.end(), s.name) != known.end()) continue;
+    names += (names.empty() ? "" : ", ") + s.name + " = 0";
+  }
+  if (!names.empty()) result_.noticeLines.push_back("◇新しいパラメータ: " + names);
 }
 
 }  // namespace orvex::compiler

@@ -107,10 +107,6 @@ bool readNumber(std::string_view text, std::size_t& pos, double& value);
 // missing or malformed field.
 bool fieldNumber(std::string_view line, int field, double& value);
 
-// `count` hexadecimal digits (either case) at text[pos] as a number; -1
-// when they are not all there.
-int hexField(std::string_view text, std::size_t pos, int count);
-
 // A data line for a message: CP932 converted to UTF-8. Bytes that are not
 // CP932, and control characters, show as \xNN, so a binary file cannot put
 // broken text or terminal controls into a message; the first

@@ -24,7 +24,7 @@ TEST(Builtins, TableMatchesTheInstructionSet) {
   EXPECT_EQ(builtinNumber("+"), 0);
   EXPECT_EQ(builtinNumber("auxfunc"), -1);
   CompileResult r;
-  r.symbols.push(Symbol{"VAR", "old", "v001", 0, 0, 0});
+  r.symbols.push(Symbol{SymbolKind::Var, "old", "v001", 0, 0, 0});
   registerBuiltins(r);
   ASSERT_EQ(r.symbols.count(), 78u);
   EXPECT_EQ(r.symbols[10].code, "#0A");
@@ -32,7 +32,7 @@ TEST(Builtins, TableMatchesTheInstructionSet) {
   EXPECT_EQ(r.symbols[57].cls, 2);
   EXPECT_EQ(r.symbols[57].argc, 7);
   EXPECT_EQ(r.symbols[65].argc, 3);  // cic takes x, a2, a3
-  for (const Symbol& s : r.symbols) EXPECT_EQ(s.kind, "FUNC");
+  for (const Symbol& s : r.symbols) EXPECT_EQ(s.kind, SymbolKind::Func);
 }
 
 // Every built-in without a compile-time rule: the arguments, the call word,
