@@ -38,8 +38,8 @@ int wordField(std::string_view text, std::ptrdiff_t pos, char letter = 0) {
 }
 
 bool isDataFileOperation(int op) {
-  return op == kOpTableWave || op == kOpIir || op == kOpFir || op == kOpPolyLine || op == kOpStepLine ||
-         op == kOpMulMatV || op == kOpFin;
+  return op == isa::opWUdef || op == isa::opIir || op == isa::opFir || op == isa::opPolyLine || op == isa::opStepLine ||
+         op == isa::opMulMatV || op == isa::opFin;
 }
 
 std::string resolvePath(const std::string& folder, const std::string& name) {
@@ -358,7 +358,7 @@ int loadDataFiles(Machine& machine, std::string_view codeText, const std::string
 
     const bool matrixFields = call->earlier[2] >= 0;
     if (call->operation < 0 || !isDataFileOperation(call->operation) || call->operand < 0 || call->sizeCell < 0 ||
-        (call->operation == kOpMulMatV && !matrixFields)) {
+        (call->operation == isa::opMulMatV && !matrixFields)) {
       reporter.message(kBadCall + std::string(codeText.substr(quote + 1, call->name.size() + 11)));
       return 0;
     }
@@ -372,13 +372,13 @@ int loadDataFiles(Machine& machine, std::string_view codeText, const std::string
     TableLoader loader(machine, reporter, *call, path, reader, nDim);
     int result = 1;
     switch (call->operation) {
-      case kOpTableWave:
-      case kOpFir: result = loader.valuesPerLine(1); break;
-      case kOpPolyLine:
-      case kOpStepLine: result = loader.valuesPerLine(2); break;
-      case kOpIir: result = loader.iirSections(); break;
-      case kOpMulMatV: result = loader.matrix(); break;
-      case kOpFin: {
+      case isa::opWUdef:
+      case isa::opFir: result = loader.valuesPerLine(1); break;
+      case isa::opPolyLine:
+      case isa::opStepLine: result = loader.valuesPerLine(2); break;
+      case isa::opIir: result = loader.iirSections(); break;
+      case isa::opMulMatV: result = loader.matrix(); break;
+      case isa::opFin: {
         if (!finPath.empty() && finPath != path) {
           reporter.message(kFinOtherFile);
           return -1;
