@@ -116,12 +116,16 @@ class Translator {
   }
 
   // Before `cell` is written: folded values reading it go to their slots.
-  // writesAnySignal covers the indexed write, which may hit any V cell.
-  void protect(uint16_t cell, bool writesAnySignal, uint16_t address) {
+  // writesAnySignal covers the indexed write, which may hit any V cell, and
+  // writesAnyInternal the sized blocks.
+  void protect(uint16_t cell, bool writesAnySignal, uint16_t address, bool writesAnyInternal = false) {
     for (int k = 1; k <= depth(); ++k) {
       const uint16_t held = stack[static_cast<std::size_t>(k - 1)];
       if (isSlot(held)) continue;
-      if (held == cell || (writesAnySignal && (held >> 12) == regSignal)) materialize(k, address);
+      if (held == cell || (writesAnySignal && (held >> 12) == regSignal) ||
+          (writesAnyInternal && (held >> 12) == regInternal)) {
+        materialize(k, address);
+      }
     }
   }
 
@@ -256,9 +260,56 @@ class Translator {
     return consumed;
   }
 
+  static RegKind inlineBlock(int operation) {
+    switch (operation) {
+      case opWSin: return RegKind::wSin;
+      case opWSqr: return RegKind::wSqr;
+      case opIntegral: return RegKind::integral;
+      case opLag1: return RegKind::lag1;
+      case opDeriv: return RegKind::deriv;
+      case opPi: return RegKind::pi;
+      case opPid: return RegKind::pid;
+      case opBqLpf:
+      case opBqHpf:
+      case opBqBpf:
+      case opBqBef:
+      case opBqApf: return RegKind::biquad;
+      case opIir: return RegKind::iir;
+      case opFir: return RegKind::fir;
+      case opDelay: return RegKind::delay;
+      case opAverage: return RegKind::average;
+      default: return RegKind::end;
+    }
+  }
+
+  // An inline block reads its arguments as values first and writes only its
+  // own InternalTable cells and the result.
+  void translateInlineBlock(std::size_t i, std::size_t& consumed, RegKind kind) {
+    const Instr& in = old[i];
+    const Operation& op = kOperations[in.operation];
+    const uint16_t depthAtCall = static_cast<uint16_t>(depth());
+    std::vector<uint16_t> arguments(static_cast<std::size_t>(op.pops));
+    for (std::size_t k = arguments.size(); k-- > 0;) arguments[k] = pop();
+    if (op.cells == kSizedCells) protect(kNoCell, false, in.address, true);
+    for (int c = 0; c < op.cells; ++c) protect(regCell(regInternal, static_cast<uint16_t>(in.a + c)), false, in.address);
+    const uint16_t z = resultCell(i, consumed, in.address);
+    RegInstr& block = emit(kind, in.address);
+    block.depth = depthAtCall;  // a fault reports the arguments still on the stack
+    block.a = in.a;
+    block.copyFirst = static_cast<uint16_t>(out.argCells.size());
+    block.copyCount = static_cast<uint8_t>(arguments.size());
+    block.z = z;
+    out.argCells.insert(out.argCells.end(), arguments.begin(), arguments.end());
+    pushResult(z);
+  }
+
   void translateCall(std::size_t i, std::size_t& consumed) {
     const Instr& in = old[i];
     const Operation& op = kOperations[in.operation];
+    if (const RegKind kind = inlineBlock(in.operation); kind != RegKind::end) {
+      translateInlineBlock(i, consumed, kind);
+      return;
+    }
     // A handler may write any table cell, so every folded value is copied
     // first; the copies travel with the call.
     const std::size_t firstCopy = out.copies.size();
@@ -325,6 +376,8 @@ void bindRegisterForm(RegisterProgram& form, Machine& machine) {
     in.py = cellPointer(machine, in.y);
     in.pz = cellPointer(machine, in.z);
   }
+  form.args.clear();
+  for (uint16_t cell : form.argCells) form.args.push_back(cellPointer(machine, cell));
   for (RegCopy& copy : form.copies) {
     copy.to = cellPointer(machine, copy.slot);
     copy.source = cellPointer(machine, copy.from);

@@ -4,7 +4,8 @@
 // instruction that uses the value, and a pop after an operation becomes that
 // operation's destination; what stays is mostly one instruction per
 // operation ("V[4] = V[1] - V[3]"). Comparisons followed by a branch are one
-// instruction, and a call copies its arguments to their stack cells itself.
+// instruction, a call copies its arguments to their stack cells itself, and
+// the most used blocks run inline on their argument cells.
 //
 // The translation keeps the words' order of reads and writes, so results are
 // bit for bit those of the word-by-word interpreter; a value folded from a
@@ -49,6 +50,20 @@ enum class RegKind : uint8_t {
   branchEq,
   branchNe,
   call,          // copies, then fn(machine, &EvalStack[depth], a); then z = result if stored
+  // Blocks run inline (block_steps.h): arguments from args[copyFirst..],
+  // state from S[a], result to z.
+  wSin,
+  wSqr,
+  integral,
+  lag1,
+  deriv,
+  pi,
+  pid,
+  biquad,
+  iir,           // the sized blocks can fault: a bad size or base in their cells
+  fir,
+  delay,
+  average,
   kindCount,
 };
 
@@ -61,7 +76,8 @@ constexpr uint16_t kNoCell = 0xFFFF;
 
 struct RegInstr {
   RegKind kind = RegKind::end;
-  uint8_t copyCount = 0;  // call: argument copies, from RegisterProgram::copies[copyFirst]
+  uint8_t copyCount = 0;  // call: argument copies from RegisterProgram::copies[copyFirst];
+                          // inline block: arguments from RegisterProgram::args[copyFirst]
   uint16_t address = 0;   // word address in CodeWords, for faults
   uint16_t a = 0;         // base cell, call operand, or target instruction
   uint16_t depth = 0;     // stack depth at the word: a call's top, evalDepth on a fault
@@ -85,6 +101,8 @@ struct RegCopy {
 struct RegisterProgram {
   std::vector<RegInstr> code;   // ends with RegKind::end
   std::vector<RegCopy> copies;
+  std::vector<uint16_t> argCells;   // arguments of the inline blocks
+  std::vector<const float*> args;   // the same, resolved
   uint16_t endDepth = 0;        // values left on the stack at the end mark
   bool present = false;
   const Machine* boundTo = nullptr;  // the machine whose cells px, py, pz point into

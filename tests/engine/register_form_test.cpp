@@ -145,8 +145,9 @@ class ProgramWriter {
       }
       case 7:
       case 8: {  // a block with its operand
-        static constexpr uint8_t kBlocks[] = {opWSin, opWSqr, opHysteresis, opIntegral, opLag1, opDeriv,
-                                              opLeadLag, opPi, opPid, opTrigger, opLimit, opAbs, opGetState};
+        static constexpr uint8_t kBlocks[] = {opWSin, opWSqr,  opHysteresis, opIntegral, opLag1,    opDeriv,
+                                              opLeadLag, opPi, opPid, opTrigger, opLimit, opAbs, opGetState,
+                                              opBqLpf, opIir, opFir, opDelay, opAverage};
         const uint8_t op = kBlocks[pick(static_cast<int>(std::size(kBlocks)))];
         for (int k = 0; k < kOperations[op].pops; ++k) expression(w, level + 1);
         w.push_back(static_cast<uint16_t>(0xE000 | op));
@@ -280,6 +281,45 @@ TEST(RegisterForm, GeneratedProgramsStepAlikeInBothForms) {
     }
   }
   EXPECT_GE(registerPrograms, 60);  // every one without branchPad, and a few with it
+}
+
+// Values folded from cells that an inline block or a store then overwrites
+// must be the values from before the write.
+TEST(RegisterForm, FoldedValuesSurviveWritesToTheirCells) {
+  const std::vector<std::vector<uint16_t>> kPrograms = {
+      {0x2100, 0x4001, 0xE035, 0x0100, 0x6001, kEndMark},                  // lag1 of its own state
+      {0x2100, 0x0002, 0x4001, 0xE035, 0x0100, 0xE000, 0x6003, kEndMark},  // S[100] + lag1 writing S[100]
+      {0x2102, 0x0001, 0x4002, 0xE040, 0x0100, 0xE000, 0x6004, kEndMark},  // S[102] + fir writing its ring
+      {0x0001, 0x4001, 0xE035, 0x0100, 0x8100, kEndMark},                  // lag1 stored into its own state
+      {0x0001, 0x0002, 0x4003, 0x6001, 0xE001, 0x6002, kEndMark},          // V1 - V2 after V1 is overwritten
+      {0x0005, 0x0006, 0x4004, 0x9000, 0x0005, 0xE000, 0x6007, kEndMark},  // old V5 + V5 after V[trunc V6] = C4
+  };
+  for (std::size_t p = 0; p < kPrograms.size(); ++p) {
+    SCOPED_TRACE("program " + std::to_string(p));
+    Machine reg;
+    Machine stack;
+    stack.registerForm = false;
+    for (Machine* m : {&reg, &stack}) {
+      m->CodeWords = kPrograms[p];
+      m->dt = 0.01f;
+      for (int i = 1; i < 8; ++i) m->SignalTable[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(i);
+      m->ConstTable[1] = 0.05f;
+      m->ConstTable[2] = 4.0f;  // taps
+      m->ConstTable[3] = -2.0f;
+      m->ConstTable[4] = 1.25f;
+      for (int i = 0; i < 4; ++i) m->ConstTable[static_cast<std::size_t>(0x20 + i)] = 0.25f * static_cast<float>(i + 1);
+      m->InternalTable[0x100] = 0.0f;      // also the fir position 0
+      m->InternalTable[0x101] = intCell(0x20);  // the fir coefficients
+      m->SignalTable[6] = 5.0f;
+      ASSERT_TRUE(m->loadCode());
+    }
+    ASSERT_TRUE(reg.runsInRegisterForm());
+    for (uint32_t step = 0; step < 100; ++step) {
+      reg.stepCount = stack.stepCount = step;
+      ASSERT_EQ(reg.runStep(), stack.runStep());
+      ASSERT_EQ(difference(reg, stack), "") << "step " << step;
+    }
+  }
 }
 
 // A copied machine must not keep running on the cells of the original.
