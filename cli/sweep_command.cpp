@@ -154,16 +154,20 @@ std::string quoted(const std::string& text) {
 
 std::string csvText(const Options& options, const std::vector<engine::SweepRow>& rows) {
   std::string text = "index";
-  for (const engine::SweepAxis& axis : options.axes) text += "," + axis.name;
-  for (const engine::MetricSpec& metric : options.metrics) text += "," + metric.text;
-  text += ",status\n";
+  auto field = [&text](const std::string& value) {
+    text += ',';
+    text += value;
+  };
+  for (const engine::SweepAxis& axis : options.axes) field(axis.name);
+  for (const engine::MetricSpec& metric : options.metrics) field(metric.text);
+  field("status");
+  text += '\n';
   for (const engine::SweepRow& row : rows) {
     text += std::to_string(row.index);
-    for (float value : row.values) text += "," + numberText(value);
-    for (std::size_t m = 0; m < options.metrics.size(); ++m) {
-      text += "," + (row.ok ? numberText(row.metrics[m]) : std::string());
-    }
-    text += "," + (row.ok ? std::string("ok") : quoted("failed: " + row.failure)) + "\n";
+    for (float value : row.values) field(numberText(value));
+    for (std::size_t m = 0; m < options.metrics.size(); ++m) field(row.ok ? numberText(row.metrics[m]) : std::string());
+    field(row.ok ? std::string("ok") : quoted("failed: " + row.failure));
+    text += '\n';
   }
   return text;
 }
