@@ -129,7 +129,13 @@ std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
   }
   if (options.axes.empty()) return usageError("at least one --vary is needed");
   if (options.metrics.empty()) return usageError("at least one --metric is needed");
-  if (engine::gridSize(options.axes) == 0) return usageError("the grid has more than 2^53 points");
+  const uint64_t grid = engine::gridSize(options.axes);
+  if (grid == 0) return usageError("the grid has more than 2^53 points");
+  const uint64_t runs = engine::sweepRunCount(grid, options.random, options.shardIndex, options.shardCount);
+  if ((options.random && *options.random > engine::kMaxSweepRuns) || runs > engine::kMaxSweepRuns) {
+    return usageError("the sweep would make more than 10000000 runs (the grid has " + std::to_string(grid) +
+                      " points); sample it with --random K or split it with --shard I/N");
+  }
   return std::nullopt;
 }
 

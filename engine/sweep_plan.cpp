@@ -85,6 +85,12 @@ std::vector<float> gridPoint(const std::vector<SweepAxis>& axes, uint64_t index)
   return values;
 }
 
+uint64_t sweepRunCount(uint64_t gridPoints, std::optional<uint64_t> random, uint32_t shardIndex, uint32_t shardCount) {
+  const uint64_t chosen = random ? std::min(*random, gridPoints) : gridPoints;
+  if (shardCount <= 1) return chosen;
+  return chosen > shardIndex ? (chosen - shardIndex + shardCount - 1) / shardCount : 0;
+}
+
 std::vector<uint64_t> sweepIndexes(uint64_t gridPoints, std::optional<uint64_t> random, uint32_t seed,
                                    uint32_t shardIndex, uint32_t shardCount) {
   std::vector<uint64_t> chosen;
@@ -99,8 +105,10 @@ std::vector<uint64_t> sweepIndexes(uint64_t gridPoints, std::optional<uint64_t> 
     chosen.assign(taken.begin(), taken.end());
     std::sort(chosen.begin(), chosen.end());
   } else {
-    chosen.resize(gridPoints);
-    for (uint64_t i = 0; i < gridPoints; ++i) chosen[i] = i;
+    // The whole grid may be far larger than one shard: list the slice only.
+    const uint32_t step = std::max<uint32_t>(shardCount, 1);
+    for (uint64_t i = shardCount > 1 ? shardIndex : 0; i < gridPoints; i += step) chosen.push_back(i);
+    return chosen;
   }
   if (shardCount <= 1) return chosen;
   // Every N-th point rather than a block: cost usually changes along an

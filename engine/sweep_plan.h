@@ -35,9 +35,17 @@ uint64_t gridSize(const std::vector<SweepAxis>& axes);
 // The values of grid point `index`; the last axis varies fastest.
 std::vector<float> gridPoint(const std::vector<SweepAxis>& axes, uint64_t index);
 
+// Runs one sweep may hold (their rows are kept until the end); more go
+// through --random or --shard.
+constexpr uint64_t kMaxSweepRuns = 10'000'000;
+
+// How many points sweepIndexes gives for these arguments.
+uint64_t sweepRunCount(uint64_t gridPoints, std::optional<uint64_t> random, uint32_t shardIndex, uint32_t shardCount);
+
 // Which grid points a sweep runs, in increasing order: all, or `random`
 // distinct ones drawn with `seed` (the same on every machine), then the
 // shard's slice: every shardCount-th point from position shardIndex (0-based).
+// REQUIRES: random (when given) and the result's size at most kMaxSweepRuns.
 std::vector<uint64_t> sweepIndexes(uint64_t gridPoints, std::optional<uint64_t> random, uint32_t seed,
                                    uint32_t shardIndex, uint32_t shardCount);
 

@@ -144,6 +144,8 @@ TEST(CliSweep, UsageProblemsAreNamed) {
       {" --vary Kp=1:2:1 --metric pv:max --shard 3/2", "--shard needs I/N"},
       {" --vary Kp=1:2:1 --metric pv:max --jobs 0", "--jobs needs"},
       {" --vary Kp=1:2:1 --metric pv:max --time -1", "--time needs"},
+      {" --vary Kp=0:1e7:1 --vary Ti=0:10:1 --metric pv:max", "more than 10000000 runs"},
+      {" --vary Kp=0:1e7:1 --vary Ti=0:10:1 --metric pv:max --random 20000000", "more than 10000000 runs"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args);

@@ -52,6 +52,18 @@ TEST(SweepPlan, SamplesAreDistinctAndShardsPartitionThem) {
     for (uint64_t i : sweepIndexes(1'000'000'000'000ull, 1000, 42, shard, 7)) merged.insert(i);
   }
   EXPECT_EQ(std::vector<uint64_t>(merged.begin(), merged.end()), sample);
+
+  // A shard of a grid far larger than memory lists its own slice only.
+  const uint64_t huge = 1'000'000'000'000ull;
+  EXPECT_EQ(sweepRunCount(huge, std::nullopt, 2, 500'000), 2'000'000u);
+  const auto slice = sweepIndexes(huge, std::nullopt, 1, 499'999, 500'000);
+  ASSERT_EQ(slice.size(), 2'000'000u);
+  EXPECT_EQ(slice.front(), 499'999u);
+  EXPECT_EQ(slice.back(), huge - 1);
+  for (uint32_t shard : {0u, 1u, 2u}) {
+    EXPECT_EQ(sweepIndexes(10, std::nullopt, 1, shard, 3).size(), sweepRunCount(10, std::nullopt, shard, 3));
+    EXPECT_EQ(sweepIndexes(100, 10, 1, shard, 3).size(), sweepRunCount(100, 10, shard, 3));
+  }
 }
 
 TEST(SweepPlan, MetricsOfARecording) {
