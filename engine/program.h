@@ -104,9 +104,10 @@ struct Program {
 
 // Verifies and translates a program. On a fault the result says where and no
 // program is produced. Programs whose depth at every word is fixed and stays
-// within 0..255 run unchecked and fused; all others (and every program when
-// checkEveryWord is set) run checked, word by word, so a fault names the
-// exact word.
+// within 0..255 run unchecked: in register form (register_form.h), or fused
+// in stack form when Machine::registerForm is off or words are counted; all
+// others (and every program when checkEveryWord is set) run checked, word by
+// word, so a fault names the exact word.
 struct DecodeResult {
   Program program;
   CodeCheck check;
