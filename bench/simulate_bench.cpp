@@ -5,7 +5,7 @@
 // every step (or every tenth), checks the clock between chunks and reports
 // progress. The summary prints ns per step of each (the fastest of the
 // repetitions, e.g. --benchmark_repetitions=5) and the overhead of the run
-// over the bare loop; the aim is to stay within 10 %.
+// over the bare loop; the aim is to stay within 5 %.
 #include <benchmark/benchmark.h>
 
 #include <array>

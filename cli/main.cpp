@@ -22,6 +22,7 @@
 #include "cli/command_line.h"
 #include "cli/simulate_command.h"
 #include "cli/unit_command.h"
+#include "cli/sweep_command.h"
 #include "compiler/compiler.h"
 #include "compiler/listing.h"
 #include "device/device_info.h"
@@ -147,10 +148,11 @@ int compileCommand(int argc, char* argv[]) {
   return result.errorCount > 0 || !result.succeeded ? 1 : 0;
 }
 
-// A problem before any command was chosen: the usage of both commands.
+// A problem before any command was chosen: the usage of every command.
 int commandError(const std::string& message) {
-  std::fprintf(stderr, "orvexs-cli: %s\n%s%s%s", message.c_str(), kUsage, orvex::cli::kSimulateUsage,
-               orvex::cli::kUnitUsage);
+  std::fprintf(stderr, "orvexs-cli: %s\n%s%s%s%s", message.c_str(), kUsage, orvex::cli::kSimulateUsage,
+               orvex::cli::kUnitUsage,
+               orvex::cli::kSweepUsage);
   return 2;
 }
 
@@ -161,11 +163,13 @@ int runCommand(int argc, char* argv[]) {
     std::fputs(kUsage, stdout);
     std::fputs(orvex::cli::kSimulateUsage, stdout);
     std::fputs(orvex::cli::kUnitUsage, stdout);
+    std::fputs(orvex::cli::kSweepUsage, stdout);
     return 0;
   }
   if (command == "compile") return compileCommand(argc, argv);
   if (command == "simulate") return orvex::cli::simulateCommand(argc, argv);
   if (command == "unit") return orvex::cli::unitCommand(argc, argv);
+  if (command == "sweep") return orvex::cli::sweepCommand(argc, argv);
   return commandError("unknown command '" + std::string(command) + "'");
 }
 

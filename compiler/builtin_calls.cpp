@@ -36,7 +36,7 @@ void CodeGenerator::builtinCall() {
   CallPlan plan;
   if (info != nullptr) plan = applyCallRules(op, name.text);
   const bool takesFile = info != nullptr && (info->dataFile || info->rule == CallRule::FileInput);
-  const bool labelFirst = op == kOpPutState || op == kOpGetState;
+  const bool labelFirst = op == isa::opPutState || op == isa::opGetState;
 
   expect("OPEN");
   int argc = 0;
@@ -75,13 +75,13 @@ void CodeGenerator::builtinCall() {
   } else {
     Symbol& fn = symbols_[op];
     emit(fn.code);
-    if (op >= kFirstOperandOp) {
+    if (op > isa::kLastPlainOperation) {
       emit(hex3(r_.internalCounter));
       r_.internalCounter += fn.cls;
     }
     // The converter lets the filter's call word overwrite the two constant
     // pushes before it.
-    if (op >= kFirstBiquadOp && op <= kLastBiquadOp) r_.codeWordCounter -= 2;
+    if (op >= isa::kFirstBiquad && op <= isa::kLastBiquad) r_.codeWordCounter -= 2;
     if (argc != fn.argc) error(288, "関数 " + name.text + " の引数は" + std::to_string(fn.argc) + "個です。");
   }
   if (!peek("CLOSE")) error(289, "関数の記述に誤りがあります。");

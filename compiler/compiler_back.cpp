@@ -8,7 +8,7 @@
 #include "compiler/code_generator.h"
 #include "compiler/compiler.h"
 #include "compiler/listing.h"
-#include "engine/code_words.h"
+#include "isa/exec_code.h"
 
 namespace orvex::compiler {
 
@@ -70,7 +70,7 @@ bool Compiler::convertCode() {
   // Over a limit the code words would not fit (and codes past 4095 have
   // wrapped); the report below stops the compile without converting.
   if (anyOver(result_)) return true;
-  const int k = engine::convertExecCode(result_.ExecCodeText, result_.CodeWords);
+  const int k = isa::convertExecCode(result_.ExecCodeText, result_.CodeWords);
   // A count that differs from the generator's would put every branch beside
   // its target: refuse it like a failed conversion.
   if (k < 2 || k != result_.codeWordCounter) {

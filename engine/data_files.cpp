@@ -20,8 +20,8 @@ constexpr const char* kFinOtherFile = "関数 Fin に異なるファイルを指
 constexpr const char* kFinTooMany = "使用できる関数 Fin の数は最大8個です";
 
 bool isDataFileOperation(int op) {
-  return op == kOpTableWave || op == kOpIir || op == kOpFir || op == kOpPolyLine || op == kOpStepLine ||
-         op == kOpMulMatV || op == kOpFin;
+  return op == isa::opWUdef || op == isa::opIir || op == isa::opFir || op == isa::opPolyLine || op == isa::opStepLine ||
+         op == isa::opMulMatV || op == isa::opFin;
 }
 
 std::string resolvePath(const std::string& folder, const std::string& name) {
@@ -331,7 +331,7 @@ int loadDataFiles(Machine& machine, std::string_view codeText, const std::string
 
     const bool matrixFields = call->earlier[2] >= 0;
     if (call->operation < 0 || !isDataFileOperation(call->operation) || call->operand < 0 || call->sizeCell < 0 ||
-        (call->operation == kOpMulMatV && !matrixFields)) {
+        (call->operation == isa::opMulMatV && !matrixFields)) {
       reporter.message(kBadCall + std::string(codeText.substr(quote + 1, call->name.size() + 11)));
       return 0;
     }
@@ -345,13 +345,13 @@ int loadDataFiles(Machine& machine, std::string_view codeText, const std::string
     TableLoader loader(machine, reporter, *call, path, reader, nDim);
     int result = 1;
     switch (call->operation) {
-      case kOpTableWave:
-      case kOpFir: result = loader.valuesPerLine(1); break;
-      case kOpPolyLine:
-      case kOpStepLine: result = loader.valuesPerLine(2); break;
-      case kOpIir: result = loader.iirSections(); break;
-      case kOpMulMatV: result = loader.matrix(); break;
-      case kOpFin: {
+      case isa::opWUdef:
+      case isa::opFir: result = loader.valuesPerLine(1); break;
+      case isa::opPolyLine:
+      case isa::opStepLine: result = loader.valuesPerLine(2); break;
+      case isa::opIir: result = loader.iirSections(); break;
+      case isa::opMulMatV: result = loader.matrix(); break;
+      case isa::opFin: {
         if (!finPath.empty() && finPath != path) {
           reporter.message(kFinOtherFile);
           return -1;

@@ -22,17 +22,9 @@
 
 #include "engine/machine.h"
 #include "engine/run_reporter.h"
+#include "isa/instruction_set.h"
 
 namespace orvex::engine {
-
-// Operation numbers of the calls that take a data file.
-constexpr int kOpTableWave = 0x32;   // w_udef
-constexpr int kOpIir = 0x3F;
-constexpr int kOpFir = 0x40;
-constexpr int kOpPolyLine = 0x43;
-constexpr int kOpStepLine = 0x44;
-constexpr int kOpMulMatV = 0x48;
-constexpr int kOpFin = 0x4D;
 
 // One data-file element of the code text and the words around it.
 struct DataFileCall {
