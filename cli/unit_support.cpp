@@ -161,8 +161,8 @@ std::unique_ptr<PreparedRun> prepareProject(const UnitOptions& options, const de
   in.recordNames = setup.recorded;
   in.projectFolder = input.projectFolder;
   in.unitRunButtonDown = true;
-  if (const std::string failed = prepared->run->prepareRun(); !failed.empty()) {
-    status = failure(failed);
+  if (const Status ready = prepared->run->prepareRun(); !ready) {
+    status = failure(ready.message());
     return nullptr;
   }
   prepared->config = compiler::buildDeviceConfig(prepared->program.symbols, exId,

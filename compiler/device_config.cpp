@@ -209,7 +209,7 @@ std::string pwmBoard(unsigned exId, const std::string& x, const AnalogueSetup& a
 AnalogueSetup analogueSetup(const CompileResult& program) {
   AnalogueSetup setup;
   for (const Symbol& symbol : program.symbols) {
-    if (symbol.kind != "DIGIT" || symbol.code.size() < 4) continue;
+    if (symbol.kind != SymbolKind::Digit || symbol.code.size() < 4) continue;
     int cell = 0;
     bool ok = true;
     for (std::size_t i = 1; i < 4; ++i) {

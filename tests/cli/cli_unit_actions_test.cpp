@@ -33,7 +33,8 @@ TEST(CliUnitActions, RecordWritesTheCurveWindowsCsvWithDutyAndStamp) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(std::regex_search(run.out, std::regex("^50 of 50 records from cycle [0-9]+\n"))) << run.out;
   const std::string text = readFile(csv);
-  ASSERT_EQ(text.rfind("time[s],sp,pv,duty[ms],timeStamp\r\n0.01,", 0), 0u) << text.substr(0, 80);
+  // The first record is taken at the start of the recording: time 0, as plotted.
+  ASSERT_EQ(text.rfind("time[s],sp,pv,duty[ms],timeStamp\r\n0,", 0), 0u) << text.substr(0, 80);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 50);
   // Stamps step by the thinning ratio.
   std::smatch rows;

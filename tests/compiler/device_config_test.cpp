@@ -11,8 +11,8 @@ const AnalogueSetup kPlainAd{};  // range 1, offset 0: A/D byte 88
 
 SymbolList withXType(const std::string& text) {
   SymbolList symbols;
-  symbols.push(Symbol{"VAR", "y", "v001"});
-  if (!text.empty()) symbols.push(Symbol{"STRING", "xType", "\"" + text + "\""});
+  symbols.push(Symbol{SymbolKind::Var, "y", "v001"});
+  if (!text.empty()) symbols.push(Symbol{SymbolKind::String, "xType", "\"" + text + "\""});
   return symbols;
 }
 

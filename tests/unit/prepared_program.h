@@ -50,7 +50,7 @@ struct PreparedProgram {
     run->inputs.parameters = std::move(parameters);
     run->inputs.recordNames = std::move(recorded);
     run->inputs.unitRunButtonDown = true;
-    prepared = run->prepareRun().empty();
+    prepared = run->prepareRun().isOk();
   }
   bool ok() const { return program.succeeded && prepared; }
 
