@@ -7,18 +7,29 @@
 
 namespace orvex::device {
 
-std::string UnitChoice::describe() const { return kind == Kind::ftdi ? "ftdi" : "socket:" + socketPath; }
+std::string UnitChoice::describe() const {
+  switch (kind) {
+    case Kind::ftdi: return "ftdi";
+    case Kind::socket: return "socket:" + socketPath;
+    case Kind::none: return "none";
+  }
+  return "ftdi";
+}
 
 Result<UnitChoice> parseUnitChoice(std::string_view text) {
   UnitChoice choice;
   if (text == "ftdi") return choice;
+  if (text == "none") {
+    choice.kind = UnitChoice::Kind::none;
+    return choice;
+  }
   if (text.rfind("socket:", 0) == 0 && text.size() > 7) {
     choice.kind = UnitChoice::Kind::socket;
     choice.socketPath = std::string(text.substr(7));
     return choice;
   }
   return Status::error(StatusKind::BadData,
-                       "unknown unit '" + std::string(text) + "' (use 'ftdi' or 'socket:PATH')");
+                       "unknown unit '" + std::string(text) + "' (use 'ftdi', 'socket:PATH' or 'none')");
 }
 
 Result<UnitChoice> chooseUnit(const std::optional<std::string>& option, const char* environment) {
@@ -35,7 +46,29 @@ Result<UnitChoice> chooseUnitFromEnvironment(const std::optional<std::string>& o
   return chooseUnit(option, std::getenv(kUnitEnvironment));
 }
 
+namespace {
+
+// "--unit none": simulation only. Every operation is refused, as the bridge
+// library refuses them on a handle that never opened.
+class NoUnitLink final : public UsbLink {
+ public:
+  Status open(std::string_view) override { return refused(); }
+  Result<std::vector<DeviceNode>> listDevices() override { return std::vector<DeviceNode>{}; }
+  Result<std::size_t> write(std::string_view) override { return refused(); }
+  Result<std::string> read(std::size_t) override { return refused(); }
+  Result<std::size_t> queueStatus() override { return refused(); }
+  Status purge(unsigned) override { return refused(); }
+  void close() override {}
+  bool isOpen() const override { return false; }
+
+ private:
+  static Status refused() { return Status::error(StatusKind::NotFound, "no unit: simulation only (--unit none)"); }
+};
+
+}  // namespace
+
 std::unique_ptr<UsbLink> makeUnitLink(const UnitChoice& choice) {
+  if (choice.kind == UnitChoice::Kind::none) return std::make_unique<NoUnitLink>();
   if (choice.kind == UnitChoice::Kind::socket) return std::make_unique<SocketLink>(choice.socketPath);
   return std::make_unique<FtdiLink>();
 }

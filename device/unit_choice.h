@@ -18,13 +18,14 @@ namespace orvex::device {
 inline constexpr const char* kUnitEnvironment = "ORVEXS_UNIT";
 
 struct UnitChoice {
-  enum class Kind { ftdi, socket };
+  // none: simulation only, no unit is looked for (and nobody is asked).
+  enum class Kind { ftdi, socket, none };
   Kind kind = Kind::ftdi;
   std::string socketPath;  // socket only
-  std::string describe() const;  // "ftdi" or "socket:PATH"
+  std::string describe() const;  // "ftdi", "socket:PATH" or "none"
 };
 
-// "ftdi" or "socket:PATH"; anything else is refused with the forms named.
+// "ftdi", "socket:PATH" or "none"; anything else is refused with the forms named.
 Result<UnitChoice> parseUnitChoice(std::string_view text);
 
 // The option wins over the environment value (either may be absent); an
@@ -34,6 +35,7 @@ Result<UnitChoice> chooseUnit(const std::optional<std::string>& option, const ch
 // The same, reading ORVEXS_UNIT itself.
 Result<UnitChoice> chooseUnitFromEnvironment(const std::optional<std::string>& option);
 
+// For "none" a link with no unit behind it: opening it fails.
 std::unique_ptr<UsbLink> makeUnitLink(const UnitChoice& choice);
 
 // "--unit VALUE" or "--unit=VALUE" among a program's arguments (the last
