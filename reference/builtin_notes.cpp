@@ -124,7 +124,7 @@ constexpr std::array<BuiltinNote, 78> kNotes = {{
     {"lag1", G::Control, "x, T", "First-order lag 1 / (1 + T s); passes x through when T is not above the period.",
      "", "y = lag1(x, 0.1);"},
     {"deriv", G::Control, "x, T",
-     "Filtered derivative s / (1 + T s); with T not above the period, the change of x over one period.", "",
+     "Filtered derivative s / (1 + T s); with T not above the period, the change since the last step / period.", "",
      "y = deriv(x, 0.01);"},
     {"leadlag", G::Control, "x, T1, T2", "Lead-lag (1 + T2 s) / (1 + T1 s): T1 lag, T2 lead time constant.", "",
      "y = leadlag(x, 0.1, 0.05);"},

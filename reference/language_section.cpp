@@ -38,8 +38,9 @@ starts (otherwise 0). Signals can be recorded and drawn as curves. A name that i
 <li>A name that is read but never assigned or declared becomes a <em>parameter</em>: the simulator lists it, its
 adjuster changes it (also while the unit runs), and the project keeps its value in an <code>@</code> line.
 A misspelt signal name therefore becomes a new parameter with the value 0: look at the parameter list after a compile.</li>
-<li><code>NAME = 2;</code> declares a <em>named constant</em>. It cannot be assigned (error 107) and may stand
-wherever a number must be written directly, such as the length of <code>delay</code>.</li>
+<li><code>NAME = 2;</code> declares a <em>named constant</em>. It cannot be assigned (error 107) and may give a size
+that must be written directly, such as the length of <code>delay</code> or the size of an array (not the size of
+<code>fft</code>, which is one of the numbers 64, 128, 256 and 512).</li>
 <li><code>NAME = "file.txt";</code> declares a <em>string constant</em>, the name of a data file in the project's
 folder. The built-ins that read a data file take such a name as their last argument.</li>
 </ul>)",

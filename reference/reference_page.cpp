@@ -37,8 +37,17 @@ nav ul { columns: 2; }
 )";
 
 std::string heading(const char* tag, std::string_view japanese, std::string_view english) {
-  return std::string("<") + tag + ">" + std::string(japanese) + " <span class=\"en\">" + htmlEscape(english) + "</span></" +
-         tag + ">\n";
+  return std::string("<") + tag + ">" + std::string(japanese) + " <span class=\"en\">" + htmlEscape(english) +
+         "</span></" + tag + ">\n";
+}
+
+// Arguments that must be a number written directly: the size argument, the
+// rows of mulMatV and both sizes of cic.
+bool isLiteralArgument(const compiler::BuiltinInfo& info, int32_t position) {
+  if (position == info.sizeArg) return true;
+  if (info.rule == compiler::CallRule::Matrix) return position == 3;
+  if (info.rule == compiler::CallRule::Cic) return position == 2 || position == 3;
+  return false;
 }
 
 // The call as written in a program, the literal-size and data-file arguments
@@ -57,7 +66,7 @@ std::string callHtml(int n, const BuiltinNote* note) {
   std::string html = "<code>" + name + "(";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (i > 0) html += ", ";
-    const bool literal = info.sizeArg == static_cast<int32_t>(i + 1);
+    const bool literal = isLiteralArgument(info, static_cast<int32_t>(i + 1));
     const bool file = takesFile && i + 1 == args.size();
     if (literal) html += "<span class=\"lit\">";
     if (file) html += "<span class=\"file\">";
@@ -259,8 +268,8 @@ std::string referencePage() {
           " built-in operations, the project file and the command-line program.</p>\n";
   html += "<nav>\n<ul>\n";
   for (const LanguageTopic& topic : languageTopics()) {
-    html += "<li><a href=\"#" + std::string(topic.anchor) + "\">" + std::string(topic.japanese) + " <span class=\"en\">" +
-            htmlEscape(topic.english) + "</span></a></li>\n";
+    html += "<li><a href=\"#" + std::string(topic.anchor) + "\">" + std::string(topic.japanese) +
+            " <span class=\"en\">" + htmlEscape(topic.english) + "</span></a></li>\n";
   }
   for (const GroupTitle& title : groupTitles()) {
     html += "<li><a href=\"#" + std::string(title.anchor) + "\">" + std::string(title.japanese) +

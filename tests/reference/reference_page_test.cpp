@@ -229,12 +229,17 @@ TEST(ReferencePage, ListsEveryBuiltinOnceWithItsNote) {
     ASSERT_NE(note, nullptr) << info.name;
     EXPECT_NE(row.find(htmlEscape(note->description)), std::string::npos) << info.name;
     EXPECT_NE(row.find(htmlEscape(note->example)), std::string::npos) << info.name;
-    // The literal size argument is marked from the compiler's call rules.
-    EXPECT_EQ(row.find("class=\"lit\"") != std::string::npos, info.sizeArg > 0) << info.name;
+    // The literal size arguments are marked from the compiler's call rules.
+    const bool sized = info.sizeArg > 0 || info.rule == compiler::CallRule::Cic;
+    EXPECT_EQ(row.find("class=\"lit\"") != std::string::npos, sized) << info.name;
   }
   // Named built-ins appear as calls with their argument names.
   EXPECT_NE(rowOf(page, isa::opPid).find("pid(x, K, Tf, Td, Ti, upper, lower)"), std::string::npos);
   EXPECT_NE(rowOf(page, isa::opLAnd).find("a &amp;&amp; b"), std::string::npos);
+  EXPECT_NE(rowOf(page, isa::opMulMatV)
+                .find("mulMatV(out, in, <span class=\"lit\">rows</span>, <span class=\"lit\">columns</span>, "
+                      "<span class=\"file\">file</span>)"),
+            std::string::npos);
 }
 
 TEST(ReferencePage, ShowsTheLanguageSamplesAndTheCliHelp) {
