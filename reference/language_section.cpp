@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<LanguageTopic, 10> kTopics = {{
     {"program", "プログラムの形", "Shape of a program",
-     R"(<p>A program is, in this order: declarations, user functions, and exactly one main procedure
+     R"(<p>A program is declarations and user functions, in any order, followed by exactly one main procedure
 <code>proc{ ... }</code>. The main procedure runs once per computation period (one <em>step</em>);
 the simulator runs it step after step and records the chosen signals every <em>thin</em>-th step.
 All pages of a project (the main sheet and the additional pages) are compiled together as one
