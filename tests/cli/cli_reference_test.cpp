@@ -17,10 +17,12 @@ using orvex::cli::test::tempPath;
 
 TEST(CliReference, WritesThePage) {
   const std::string page = orvex::reference::referencePage();
-  const auto toStdout = runCli("reference");
-  EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err;
-  EXPECT_EQ(toStdout.out, page);
-  EXPECT_EQ(toStdout.err, "");
+  for (const char* args : {"reference", "reference -o -"}) {
+    const auto toStdout = runCli(args);
+    EXPECT_EQ(toStdout.exitCode, 0) << args << ": " << toStdout.err;
+    EXPECT_EQ(toStdout.out, page) << args;
+    EXPECT_EQ(toStdout.err, "") << args;
+  }
 
   const std::string path = tempPath("reference.html");
   for (const std::string& args : {"reference -o " + quoted(path), "reference --output=" + quoted(path)}) {
