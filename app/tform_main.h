@@ -81,7 +81,9 @@ class TFormMain : public QMainWindow, public ProjectHost {
   void setMessagePaneVisible(bool visible);
   bool messagePaneVisible() const;
   // Device menus (MenuInfo, MenuStdAlone, MenuWrite) follow the unit.
-  void setDeviceMenusEnabled(bool enabled);
+  void setDeviceMenus(const DeviceMenus& menus);
+  void MenuInfoClick();
+  void MenuStdAloneClick();
   Dialogs& dialogs() { return dialogs_; }
 
   // --- editor services that the find and replace dialogs run --------------

@@ -392,6 +392,7 @@ void TFormSim::wireUp() {
   connect(&space, &app::Workspace::rerunRequested, this, [this] {
     if (compiled && !simulating() && !unitRunning) startSimulation();
   });
+  connect(&space, &app::Workspace::liveValuesDue, this, &TFormSim::showLiveValues);
   // The main window asked to stop the unit (a close or a new compile while it runs).
   connect(&space, &app::Workspace::unitStopRequested, this, [this] {
     releaseRunButton();

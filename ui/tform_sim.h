@@ -54,6 +54,7 @@ namespace orvex::engine {
 class Machine;
 class SimulationRun;
 class RunReporter;
+struct RunInputs;
 }  // namespace orvex::engine
 
 namespace orvex::ui {
@@ -120,10 +121,12 @@ class TFormSim : public QWidget {
   QRadioButton* parameterRadio(int row) const;
   int parameterAddress(int row) const;
 
-  // --- for the unit run (the device link plugs in here) ----------------------
-  // Called when ToolBtnExec is pressed while no unit run is on; true when the
-  // download went out and the unit runs. Without it the button stays up.
-  std::function<bool()> startUnitRun;
+  // --- the unit run -------------------------------------------------------------
+  // ToolBtnExec pressed while no unit run is on: true when the download went
+  // out and the unit runs.
+  bool startDeviceRun();
+  // The receive thread's display step (on the GUI thread).
+  void showLiveValues();
   // The window's running state: status, live value list, buttons.
   void enterUnitRunState();
   void leaveUnitRunState();
@@ -220,6 +223,7 @@ class TFormSim : public QWidget {
   void setParameterControlsEnabled();
 
   // tform_sim_run.cpp
+  std::optional<engine::RunInputs> runInputsFromWindow();
   void startSimulation();
   void TimerSimRunTimer();
   void stopSimulation(bool showResult);
@@ -251,6 +255,8 @@ class TFormSim : public QWidget {
 
   // The unit run.
   bool unitRunning = false;
+  std::string unitCode;        // the code text the unit runs, for parameter sends
+  double livePeriodMs = 1;     // the run's period, for the elapsed time
   bool recording = false;
 
   // The simulation in progress.

@@ -694,47 +694,67 @@ TEST_F(SimWindow, PeriodsOutsideTheirRangeAreCorrectedWithAMessage) {
   EXPECT_EQ(dialogs.messages.size(), before + 1);
 }
 
-TEST_F(SimWindow, UnitRunStateAndParameterSendsThroughTheCommandWindow) {
-  space->deviceInfo().unitPresent = true;
-  space->commandCapture = true;
+TEST_F(SimWindow, UnitRunDownloadsStartsSendsParametersAndStops) {
+  device::FakeUnit* unit = restartWithUnit();
+  cmd->openUnit();
+  cmd->TimerTimer();  // the information reply
+  ASSERT_TRUE(space->deviceInfo().unitPresent);
   base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("@k=1,0,10");
   showProgram(kSmallProgram, lines);
   QToolButton* exec = child<QToolButton>("ToolBtnExec");
   ASSERT_TRUE(exec->isEnabled());
+  unit->clearRecord();
 
-  // Without the device link's start the button stays up.
   exec->click();
-  EXPECT_FALSE(sim->isRunning());
-
-  int starts = 0;
-  sim->startUnitRun = [&] { return ++starts > 0; };
-  exec->click();
-  EXPECT_TRUE(sim->isRunning());
+  ASSERT_TRUE(sim->isRunning());
+  EXPECT_TRUE(unit->running());
+  // The start in its order: stop, download start, ..., period, start.
+  const std::vector<std::string>& sent = unit->frames();
+  ASSERT_GE(sent.size(), 5u);
+  EXPECT_EQ(sent[0], "#02g00");
+  EXPECT_EQ(sent[3], "#00i");
+  EXPECT_EQ(sent.back(), "#01L1");
   EXPECT_EQ(sim->statusText(0), "実機運転中");
   EXPECT_TRUE(sim->liveValueList()->isVisible());
   EXPECT_EQ(child<QLineEdit>("LabelMon")->text(), "数値モニタ");
   EXPECT_FALSE(child<QToolButton>("ToolBtnSim")->isEnabled());
   EXPECT_TRUE(child<QToolButton>("ToolBtnStop")->isEnabled());
-  exec->click();  // a second press keeps it down and starts nothing
+  EXPECT_EQ(space->runState(), app::RunState::unitRunning);
+  const std::size_t afterStart = unit->frames().size();
+  exec->click();  // a second press keeps it down and sends nothing
   EXPECT_TRUE(exec->isChecked());
-  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(unit->frames().size(), afterStart);
 
   // A slider move during the run goes out with the next TimerTxD tick, once.
   sim->parameterRadio(0)->click();
   child<QSlider>("TrackBar")->setValue(25);
   sim->TimerTxDTimer();
   sim->TimerTxDTimer();
-  ASSERT_EQ(space->captured.size(), 1u);
-  EXPECT_EQ(space->captured[0], "#13y" + engine::hex3Text(sim->parameterAddress(0)) + "0140200000");  // 2.5f
+  ASSERT_EQ(unit->frames().size(), afterStart + 1);
+  EXPECT_EQ(unit->frames().back(), "#13y" + engine::hex3Text(sim->parameterAddress(0)) + "0140200000");  // 2.5f
 
   child<QToolButton>("ToolBtnStop")->click();
   EXPECT_FALSE(sim->isRunning());
+  EXPECT_FALSE(unit->running());
   EXPECT_EQ(sim->statusText(0), "運転停止中");
   EXPECT_FALSE(sim->liveValueList()->isVisible());
   EXPECT_EQ(child<QLineEdit>("LabelMon")->text(), "グラフ選択");
   EXPECT_TRUE(child<QToolButton>("ToolBtnSim")->isEnabled());
-  EXPECT_EQ(space->captured.back(), "#02g00#01L0#01fC");
+  EXPECT_EQ(space->runState(), app::RunState::idle);
+  EXPECT_TRUE(main->findChild<QAction*>("MenuWrite")->isEnabled());  // the run had fully started
+}
+
+TEST_F(SimWindow, AUnitWithoutTheBoardTheProgramNeedsGetsNothing) {
+  device::FakeUnit* unit = restartWithUnit();
+  cmd->openUnit();
+  cmd->TimerTimer();
+  showProgram("var y;\nxType = \"a01 201234\";\nproc{\n  y = 1;\n}\n");
+  unit->clearRecord();
+  child<QToolButton>("ToolBtnExec")->click();
+  EXPECT_FALSE(sim->isRunning());
+  EXPECT_TRUE(unit->frames().empty());
+  EXPECT_FALSE(dialogs.messages.isEmpty());
 }
 
 TEST_F(SimWindow, SaveAsGoesThroughTheMainWindowWithTheGraphLines) {
