@@ -373,6 +373,7 @@ void TFormSim::wireUp() {
 
   connect(TimerDelAfter, &QTimer::timeout, this, &TFormSim::TimerDelAfterTimer);
   connect(TimerTxD, &QTimer::timeout, this, &TFormSim::TimerTxDTimer);
+  connect(TimerBlink, &QTimer::timeout, this, &TFormSim::TimerBlinkTimer);
   connect(TimerSimRun, &QTimer::timeout, this, &TFormSim::TimerSimRunTimer);
   TimerTxD->start();
 
@@ -402,6 +403,8 @@ void TFormSim::wireUp() {
 }
 
 int TFormSim::toolBarWidth() const { return ToolBar->sizeHint().width(); }
+
+void TFormSim::showRecordButton(bool active) { ToolBtnRec->setIcon(recordIcon(active)); }
 
 void TFormSim::reportLayout(app::CompanionLayout& layout) {
   layout.sim = geometry();

@@ -28,6 +28,8 @@
 #include "app/dialogs.h"
 #include "base/project_model.h"
 #include "app/workspace.h"
+#include "device/receive_loop.h"
+#include "device/unit_session.h"
 #include "engine/record_buffer.h"
 #include "ui/signal_lists.h"
 
@@ -123,8 +125,13 @@ class TFormSim : public QWidget {
 
   // --- the unit run -------------------------------------------------------------
   // ToolBtnExec pressed while no unit run is on: true when the download went
-  // out and the unit runs.
-  bool startDeviceRun();
+  // out and the unit runs. Without a request the window prepares one.
+  bool startDeviceRun(std::optional<device::DeviceRunRequest> request = std::nullopt);
+  // The device run as the unit would get it now (for the command file and
+  // the ROM write too); nothing when it cannot be made (the reason shown).
+  std::optional<device::DeviceRunRequest> prepareDeviceRun(bool record);
+  bool recordingFromUnit() const { return recording; }
+  void TimerBlinkTimer();
   // The receive thread's display step (on the GUI thread).
   void showLiveValues();
   // The window's running state: status, live value list, buttons.
@@ -232,6 +239,14 @@ class TFormSim : public QWidget {
   void ToolBtnRecClick();
   void updateDeviceButtons();
 
+  // tform_sim_unit.cpp
+  bool layOutRecording(engine::SimulationRun& preparation);
+  device::RecordTarget recordTarget();
+  void handOverRecording(int stored);
+  void stopUnitRecording();
+  void endRecordingState();
+  void showRecordButton(bool active);
+
   app::Workspace& space;
   std::shared_ptr<const compiler::CompileResult> compiled;  // the program on show
 
@@ -257,6 +272,10 @@ class TFormSim : public QWidget {
   bool unitRunning = false;
   std::string unitCode;        // the code text the unit runs, for parameter sends
   double livePeriodMs = 1;     // the run's period, for the elapsed time
+  engine::RecordingDescription unitRecording;  // the unit recording's layout in the record buffer
+  std::vector<int> recordAddresses;            // its signals' cells
+  int recordBlockRows = 0;                     // rows per block handed to the curve window
+  bool blinkShown = false;
   bool recording = false;
 
   // The simulation in progress.

@@ -17,40 +17,21 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
-#include <bit>
 #include <chrono>
 
 #include "compiler/compile_result.h"
-#include "compiler/device_config.h"
-#include "device/frames.h"
-#include "device/live_record.h"
-#include "device/unit_session.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
 #include "engine/run_reporter.h"
 #include "engine/simulation_run.h"
 #include "ui/tform_sim.h"
+#include "ui/window_reporter.h"
 
 namespace orvex::ui {
 
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-// Message boxes through the workspace's dialogs, log lines into the
-// monitor, status texts into the window's panels.
-class WindowReporter : public engine::RunReporter {
- public:
-  WindowReporter(TFormSim& sim, app::Workspace& space) : sim(sim), space(space) {}
-  void message(const std::string& text) override { space.dialogs().inform(qs(text)); }
-  void log(const std::string& line) override { space.log(qs(line)); }
-  void clearLog() override { space.clearLog(); }
-  void status(int panel, const std::string& text) override { sim.setStatusText(panel, qs(text)); }
-
- private:
-  TFormSim& sim;
-  app::Workspace& space;
-};
 
 }  // namespace
 
@@ -168,7 +149,7 @@ void TFormSim::setSimulatingState(bool on) {
   EditPeriod->setEnabled(!on && periodEditable);
 }
 
-// --- the unit run ------------------------------------------------------------------------
+// --- inputs of a run ------------------------------------------------------------------
 
 // The values of the parameter rows, or a message naming the one that is no number.
 std::optional<engine::RunInputs> TFormSim::runInputsFromWindow() {
@@ -187,156 +168,6 @@ std::optional<engine::RunInputs> TFormSim::runInputsFromWindow() {
   inputs.recordNames = checkedSignals();
   inputs.projectFolder = space.projectFolder();
   return inputs;
-}
-
-// The device run start: the run preparation with the unit's filter frames,
-// the device configuration for the attached board, then the download and
-// the start through the unit session. False, with the reason shown, when
-// anything refuses; the unit then got nothing.
-bool TFormSim::startDeviceRun() {
-  if (!compiled || simulating()) return false;
-  reporter = std::make_unique<WindowReporter>(*this, space);
-  reporter->clearLog();
-  if (!commitRunEdits()) return false;
-  std::optional<engine::RunInputs> inputs = runInputsFromWindow();
-  if (!inputs) return false;
-  inputs->unitRunButtonDown = true;
-
-  space.detachRecording();
-  engine::SimulationRun preparation(machine(), recordBuffer(), *reporter, *compiled);
-  preparation.inputs = std::move(*inputs);
-  if (!preparation.prepareRun()) return false;  // the preparation has said why
-  EditPeriod->setText(qs(preparation.inputs.settings.period));
-
-  const std::optional<device::InfoReply>& reply = space.unit().lastReply();
-  const compiler::AnalogueSetup analogue = compiler::analogueSetup(*compiled);
-  const compiler::DeviceConfig config =
-      compiler::buildDeviceConfig(compiled->symbols, reply ? reply->exId : 0u, analogue);
-  QStringList notes;
-  for (const std::string& note : config.notes) notes << qs(note);
-  if (!notes.isEmpty()) space.showMessages(notes);
-  if (config.failed()) {
-    dialogs().inform(qs(config.failureMessage()));
-    return false;
-  }
-
-  device::DeviceRunRequest request = device::deviceRunRequest(machine(), preparation, config, analogue);
-  request.thinningEditZero = EditThin->text().trimmed() == QStringLiteral("0");
-  // The receive thread's display step: posted to the workspace, which
-  // outlives the thread, and shown here from the GUI thread.
-  app::Workspace* workspace = &space;
-  request.display = [workspace] {
-    QMetaObject::invokeMethod(workspace, &app::Workspace::liveValuesDue, Qt::QueuedConnection);
-  };
-  unitCode = preparation.unitCode();
-  livePeriodMs = request.periodMs;
-  const Result<device::RunStartOutcome> started = space.unit().startDeviceRun(request);
-  if (!started) {
-    dialogs().inform(qs(started.status().message()));
-    return false;
-  }
-  return true;
-}
-
-// The receive thread's latest record: one row per signal of LBoxVars in
-// LBoxMon (the checked ones carry the values, in order), the calculation
-// time and the unit's elapsed time.
-void TFormSim::showLiveValues() {
-  if (!unitRunning) return;
-  const std::shared_ptr<device::ReceiveShared> shared = space.unit().receiveState();
-  if (!shared) return;
-  const device::LiveRecord latest = shared->latest();
-  std::size_t next = 0;
-  for (int i = 0; i < LBoxVars->count(); ++i) {
-    QString text;
-    if (LBoxVars->item(i)->checkState() == Qt::Checked && next < latest.values.size()) {
-      text = qs(device::monitorValueText(latest.values[next++]));
-    }
-    if (i < LBoxMon->count()) LBoxMon->item(i)->setText(text);
-    else LBoxMon->addItem(text);
-  }
-  StatusPanel1->setText(qs(device::dutyText(latest.duty)));
-  LabelMon->setText(qs(device::elapsedText(latest.stamp, livePeriodMs)));
-  const std::string failure = space.unit().receiveFailure();
-  if (!failure.empty()) {
-    // The unit went away: the run ends here, with what it said.
-    ToolBtnStopClick();
-    dialogs().inform(qs(failure));
-  }
-}
-
-// --- the unit run's window state ------------------------------------------------------
-
-bool TFormSim::isRunning() const { return unitRunning || ToolBtnExec->isChecked(); }
-
-void TFormSim::releaseRunButton() { ToolBtnExec->setChecked(false); }
-
-void TFormSim::updateDeviceButtons() {
-  const bool unit = space.deviceInfo().unitPresent;
-  const bool noFileInput = compiled && compiled->noFileInput;
-  ToolBtnExec->setEnabled(unit && noFileInput);
-  // Recording from the unit comes with the receive path's window side.
-  ToolBtnRec->setEnabled(false);
-  ToolBtnStop->setEnabled(false);
-}
-
-void TFormSim::enterUnitRunState() {
-  unitRunning = true;
-  space.setRunState(app::RunState::unitRunning);
-  ToolBtnExec->setChecked(true);
-  ToolBtnSim->setEnabled(false);
-  EditPeriod->setEnabled(false);
-  TrackBar->setEnabled(true);
-  ToolBtnStop->setEnabled(true);
-  PanelFrame->hide();
-  LBoxMon->show();
-  LabelMon->setText(QStringLiteral("数値モニタ"));
-  StatusPanel0->setText(QStringLiteral("実機運転中"));
-}
-
-void TFormSim::leaveUnitRunState() {
-  unitRunning = false;
-  recording = false;
-  space.setRunState(app::RunState::idle);
-  EditThin->setEnabled(true);
-  EditRec->setEnabled(true);
-  ToolBtnSim->setEnabled(true);
-  EditPeriod->setEnabled(periodEditable);
-  ToolBtnStop->setEnabled(false);
-  LBoxMon->hide();
-  LabelMon->setText(QStringLiteral("グラフ選択"));
-  PanelFrame->show();
-}
-
-void TFormSim::ToolBtnStopClick() {
-  releaseRunButton();
-  leaveUnitRunState();
-  const device::StopOutcome stopped = space.unit().stopDeviceRun();
-  StatusPanel1->clear();
-  StatusPanel0->setText(QStringLiteral("運転停止中"));
-  app::DeviceMenus menus;
-  menus.info = stopped.infoMenuEnabled;
-  if (stopped.writeMenuEnabled) menus.write = true;
-  space.setDeviceMenus(menus);
-  if (stopped.purgeFailed) dialogs().inform(QString::fromUtf8(device::kPurgeFailed));
-}
-
-void TFormSim::ToolBtnRecClick() {
-  // A unit recording needs the unit's live records; without a unit the
-  // button is disabled and nothing happens here.
-  if (!space.deviceInfo().unitPresent) return;
-}
-
-// --- parameter sends during a unit run -------------------------------------------------
-
-void TFormSim::TimerTxDTimer() {
-  if (!unitRunning || !sendPending || selected < 0 || !compiled) return;
-  const ParameterRowWidgets& row = rows[static_cast<std::size_t>(selected)];
-  // The "y" frame, then every filter tuned by this parameter anew.
-  const Status sent =
-      space.unit().sendParameterChange(machine(), unitCode, static_cast<std::uint16_t>(row.address));
-  if (!sent) logLine(qs(sent.message()));
-  sendPending = false;
 }
 
 }  // namespace orvex::ui
