@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/project_keys.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
 #include "engine/simulation_run.h"
@@ -31,24 +32,6 @@ constexpr double kSnapToZero = 0.001;  // of the range: a slider value this clos
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QString general4(double value) { return qs(engine::generalNumber(value, 4)); }
-
-struct LineParts {
-  std::string value;
-  std::string lower;
-  std::string upper;
-};
-
-// "2.5,0,10" -> value, lower, upper (the rest after the second comma).
-LineParts splitParameterLine(const std::string& text) {
-  LineParts parts;
-  const std::size_t first = text.find(',');
-  parts.value = text.substr(0, first);
-  if (first == std::string::npos) return parts;
-  const std::size_t second = text.find(',', first + 1);
-  parts.lower = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-  if (second != std::string::npos) parts.upper = text.substr(second + 1);
-  return parts;
-}
 
 }  // namespace
 
@@ -147,11 +130,12 @@ void TFormSim::selectParameter(int row) {
   selected = row;
   const ParameterRowWidgets& r = rows[static_cast<std::size_t>(row)];
   r.radio->setChecked(true);
-  base::SetLineValue(space.projectLines(), "#conChk=", r.name);
+  base::SetLineValue(space.projectLines(), base::projectkey::kConChk, r.name);
   LabelParamAdj->setText(QStringLiteral("パラメータ ") + qs(r.name) + QStringLiteral(" 調整器"));
-  const LineParts parts = splitParameterLine(base::GetLineValue(space.projectLines(), "@" + r.name + "=", "0.0,0.0,1.0"));
-  EditMin->setText(qs(parts.lower));
-  EditMax->setText(qs(parts.upper));
+  const base::ParameterFields fields = base::SplitParameterFields(
+      base::GetLineValue(space.projectLines(), base::ParameterKey(r.name), base::kNewParameterFields));
+  EditMin->setText(qs(fields.lower.value_or("")));
+  EditMax->setText(qs(fields.upper.value_or("")));
   positionSlider();
 }
 
@@ -215,7 +199,8 @@ void TFormSim::storeParameter(int row, float value) {
 
 void TFormSim::writeParameterLine(int row, const QString& value, const QString& lower, const QString& upper) {
   const std::string& name = rows[static_cast<std::size_t>(row)].name;
-  base::SetLineValue(space.projectLines(), "@" + name + "=", (value + ',' + lower + ',' + upper).toStdString());
+  base::SetLineValue(space.projectLines(), base::ParameterKey(name),
+                     base::JoinParameterFields(value.toStdString(), lower.toStdString(), upper.toStdString()));
 }
 
 // --- Enter in the value memos and the bounds -----------------------------------------
@@ -278,13 +263,13 @@ void TFormSim::Edit0Change(QLineEdit* edit) {
 void TFormSim::EditPeriodKeyPress(QLineEdit* edit) { commitRunEdit(edit); }
 
 bool TFormSim::commitRunEdit(QLineEdit* edit) {
-  const char* key = "#dtMsec=";
+  std::string_view key = base::projectkey::kDtMsec;
   QString word = QStringLiteral("演算周期");
   if (edit == EditThin) {
-    key = "#thin=";
+    key = base::projectkey::kThin;
     word = QStringLiteral("記録頻度");
   } else if (edit == EditRec) {
-    key = "#recTime=";
+    key = base::projectkey::kRecTime;
     word = QStringLiteral("記録時間");
   }
   const std::string text = edit->text().trimmed().toStdString();
