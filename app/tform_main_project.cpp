@@ -87,6 +87,7 @@ bool TFormMain::AskSaveChanges(Buttons buttons) {
 bool TFormMain::NewProject() {
   if (AskSaveChanges(Buttons::YesNoCancel)) return true;
   space.discardProgram();
+  compiledParameters.reset();
   MemoSrc->clear();
   MemoErr->clear();
   space.projectLines().clear();
@@ -114,6 +115,7 @@ void TFormMain::OpenProject(const std::string& requested) {
   if (ConfirmStopRunning()) return;
   trackChanges = false;
   space.discardProgram();
+  compiledParameters.reset();
   MemoErr->clear();
   setMessagePaneVisible(false);
   ToolBtnMsg->setToolTip(QStringLiteral("メッセージを開きます"));
@@ -209,6 +211,10 @@ bool TFormMain::SaveProject() {
   } else {
     base::SetLineValue(lines, base::projectkey::kViewSim, "0");
   }
+  // A parameter the program no longer reads (a typo since corrected) is not
+  // carried in the project forever. Without a successful compile nothing is
+  // known about the program, and every line stays.
+  if (compiledParameters) base::RemoveParameterLinesExcept(lines, *compiledParameters);
   projectFile = base::EnsureExtension(projectFile, "wfp");
 
   const base::PageText mainSheet{mainSheetCaption.toStdString(), MemoSrc->toPlainText().toStdString()};

@@ -456,6 +456,8 @@ void TFormSim::fillFromProgram() {
   m.SignalTable.fill(0.0f);
   m.InternalTable.fill(0.0f);
 
+  // Taken before the fill adds a line for each parameter it meets first.
+  const std::vector<std::string> known = base::ParameterNames(space.projectLines());
   SimulatorFill fill = readSimulatorFill(space.projectLines(), *compiled);
   EditPeriod->setText(qs(fill.period));
   EditThin->setText(qs(fill.thin));
@@ -478,7 +480,7 @@ void TFormSim::fillFromProgram() {
   int chosenRow = -1;
   for (const FilledParameter& row : fill.parameters) {
     logLine(QStringLiteral("addr of %1 is 0x%2").arg(qs(row.name), qs(engine::hex3Text(row.address))));
-    addParameterRow(row.name, row.address, row.value);
+    addParameterRow(row.name, row.address, row.value, std::find(known.begin(), known.end(), row.name) == known.end());
     if (const std::optional<double> value = engine::fieldValue(row.value)) {
       m.ConstTable[static_cast<std::size_t>(row.address) & 0xFFF] = static_cast<float>(*value);
     }

@@ -203,7 +203,9 @@ class TFormSim : public QWidget {
 
   // tform_sim_params.cpp
   void clearParameterRows();
-  void addParameterRow(const std::string& name, int address, const std::string& value);
+  // isNew: the project had no line for the parameter before this program
+  // (often a typo of an assigned name); the row says so.
+  void addParameterRow(const std::string& name, int address, const std::string& value, bool isNew = false);
   void Radio0Click(int row);
   void selectParameter(int row);
   bool positionSlider();

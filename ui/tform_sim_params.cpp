@@ -6,9 +6,11 @@
 // into data memory Y (the Machine's ConstTable) at the parameter's address,
 // so a change reaches a running simulation at once. The slider covers the
 // selected parameter's range in 100 steps.
+#include <QColor>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRadioButton>
 #include <QSlider>
 #include <algorithm>
@@ -28,6 +30,7 @@ constexpr int kRowPitch = 26;   // pixels from one parameter row to the next
 constexpr int kRowHeight = 22;
 constexpr int kRowTop = 4;
 constexpr double kSnapToZero = 0.001;  // of the range: a slider value this close to 0 is 0
+const QColor kNewParameterColour(0xC0, 0x50, 0x00);  // a parameter the project had no line for
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -74,7 +77,7 @@ void TFormSim::clearParameterRows() {
   placeParameterRows();
 }
 
-void TFormSim::addParameterRow(const std::string& name, int address, const std::string& value) {
+void TFormSim::addParameterRow(const std::string& name, int address, const std::string& value, bool isNew) {
   const int i = parameterCount();
   QLineEdit* edit = Edit0;
   QRadioButton* radio = Radio0;
@@ -91,6 +94,19 @@ void TFormSim::addParameterRow(const std::string& name, int address, const std::
   edit->installEventFilter(this);
   radio->setText(qs(name));
   radio->setToolTip(QStringLiteral("%1 をパラメータ調整器で調整します").arg(qs(name)));
+  // Row 0's controls are reused: the colour is set either way.
+  QPalette radioColours = PanelConN->palette();
+  QPalette editColours = PanelConV->palette();
+  if (isNew) {
+    radio->setToolTip(QStringLiteral("%1 はこのプロジェクトに新しいパラメータです（読まれるだけで代入のない名前）。"
+                                     "綴りの誤りでないか確かめてください")
+                          .arg(qs(name)));
+    radioColours.setColor(QPalette::WindowText, kNewParameterColour);
+    radioColours.setColor(QPalette::ButtonText, kNewParameterColour);
+    editColours.setColor(QPalette::Text, kNewParameterColour);
+  }
+  radio->setPalette(radioColours);
+  edit->setPalette(editColours);
   radio->setChecked(false);
   connect(edit, &QLineEdit::returnPressed, this, [this, i] { Edit0KeyDown(i); });
   connect(edit, &QLineEdit::textEdited, this, [this, edit] { Edit0Change(edit); });
