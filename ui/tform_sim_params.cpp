@@ -306,6 +306,19 @@ bool TFormSim::commitRunEdits() {
   return allRead;
 }
 
+// --- the size of a run ------------------------------------------------------------------
+
+bool TFormSim::runSizeAccepted(const engine::RunSettings& settings, std::size_t recorded) {
+  // Checked before the run takes the record buffer: a refused run leaves the
+  // last curves as they are.
+  const Result<engine::RunPlan> plan = engine::planRun(settings, recorded);
+  Status refusal = plan.status();
+  if (plan && recordBudget) refusal = engine::checkRecordBudget(plan->bufferBytes, *recordBudget);
+  if (refusal) return true;
+  dialogs().inform(qs(refusal.message()));
+  return false;
+}
+
 QString TFormSim::periodText() const { return EditPeriod->text(); }
 QString TFormSim::thinText() const { return EditThin->text(); }
 QString TFormSim::recText() const { return EditRec->text(); }
