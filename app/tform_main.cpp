@@ -29,6 +29,7 @@
 #include <algorithm>
 
 #include "base/edit_rules.h"
+#include "base/project_keys.h"
 #include "app/find_replace_dialog.h"
 #include "app/fonts.h"
 #include "app/site.h"
@@ -563,7 +564,7 @@ bool TFormMain::ConfirmStopRunning() {
 void TFormMain::TimerSimTimer() {
   guarded([this] {
     TimerSim->stop();
-    if (base::GetLineValue(space.projectLines(), "#viewSim=", "0") == "1") BtnGenClick();
+    if (base::GetLineValue(space.projectLines(), base::projectkey::kViewSim, "0") == "1") BtnGenClick();
   });
 }
 

@@ -238,6 +238,9 @@ class TFormMain : public QMainWindow, public ProjectHost {
   std::string lastOpened;                 // the open dialog's file name
   int openDialogFilter = 0;               // the open dialog keeps its last filter
   bool mainSourceUnreadable = false;      // the open project's main source could not be read
+  // The parameters of this project's last successful compile; a save keeps
+  // only their "@" lines. Empty until one succeeded.
+  std::optional<std::vector<std::string>> compiledParameters;
   QFont fontDialogFont;
 
   int lastErrorCount = 0;

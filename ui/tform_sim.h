@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,7 @@ struct CompileResult;
 namespace orvex::engine {
 class Machine;
 class SimulationRun;
+struct RunSettings;
 class RunReporter;
 struct RunInputs;
 }  // namespace orvex::engine
@@ -145,6 +147,9 @@ class TFormSim : public QWidget {
   bool simulating() const { return run != nullptr; }
   // Steps per slice between window events; tests make it small.
   void setSliceBudgetMs(int ms) { sliceBudgetMs = ms; }
+  // What one run's record buffer may take, in bytes; nothing: no limit
+  // (the machine's memory could not be read). Tests make it small.
+  void setRecordBudget(std::optional<uint64_t> bytes) { recordBudget = bytes; }
 
   // --- timers and handlers reached from outside (tests tick the timers) ------
   void TimerDelAfterTimer();
@@ -213,7 +218,9 @@ class TFormSim : public QWidget {
 
   // tform_sim_params.cpp
   void clearParameterRows();
-  void addParameterRow(const std::string& name, int address, const std::string& value);
+  // isNew: the project had no line for the parameter before this program
+  // (often a typo of an assigned name); the row says so.
+  void addParameterRow(const std::string& name, int address, const std::string& value, bool isNew = false);
   void Radio0Click(int row);
   void selectParameter(int row);
   bool positionSlider();
@@ -228,6 +235,9 @@ class TFormSim : public QWidget {
   void storeParameter(int row, float value);
   void writeParameterLine(int row, const QString& value, const QString& lower, const QString& upper);
   void setParameterControlsEnabled();
+  // False, after a message box that says why and what to do, for a record
+  // time that is not positive or a record buffer beyond the budget.
+  bool runSizeAccepted(const engine::RunSettings& settings, std::size_t recorded);
 
   // tform_sim_run.cpp
   std::optional<engine::RunInputs> runInputsFromWindow();
@@ -284,6 +294,7 @@ class TFormSim : public QWidget {
   std::shared_ptr<const compiler::CompileResult> runProgram;  // kept alive while the run uses it
   uint64_t sliceSteps = 256;
   int sliceBudgetMs = 20;
+  std::optional<uint64_t> recordBudget = engine::recordMemoryBudget();
   bool inSlice = false;
 
   // Controls.

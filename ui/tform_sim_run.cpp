@@ -74,6 +74,7 @@ void TFormSim::startSimulation() {
     inputs.parameters.push_back({row.name, static_cast<float>(*value)});
   }
   inputs.recordNames = checkedSignals();
+  if (!runSizeAccepted(inputs.settings, inputs.recordNames.size())) return;
   inputs.projectFolder = space.projectFolder();
 
   // The run may replace the record buffer: the curve window lets go of it first.

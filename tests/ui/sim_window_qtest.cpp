@@ -28,6 +28,7 @@
 #include "compiler/compiler.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
+#include "engine/simulation_run.h"
 #include "tests/app/desktop_fixture.h"
 
 namespace orvex::ui {
@@ -611,6 +612,58 @@ TEST_F(SimWindow, SimulationOfTheExampleShowsItsCurves) {
   // The plant settles on the set point by the end of each half period.
   const float* last = shown.buffer + static_cast<std::size_t>(799) * 4;
   EXPECT_NEAR(last[1], last[0], 0.02);
+}
+
+// Refused before the run takes the record buffer: the last curves stay.
+TEST_F(SimWindow, RunSizesAreCheckedBeforeARunStarts) {
+  showProgram(kSmallProgram);
+  child<QLineEdit>("EditRec")->setText("0.1");
+  child<QToolButton>("ToolBtnSim")->click();
+  ASSERT_TRUE(waitForRunEnd());
+  ASSERT_TRUE(curve->isVisible());
+  engine::RecordingDescription shown = curve->scene().recording;
+
+  auto refused = [&](const char* rec, const char* thin, const std::string& message) {
+    SCOPED_TRACE(std::string(rec) + " / " + thin);
+    child<QLineEdit>("EditRec")->setText(rec);
+    child<QLineEdit>("EditThin")->setText(thin);
+    const auto before = dialogs.messages.size();
+    child<QToolButton>("ToolBtnSim")->click();
+    EXPECT_FALSE(sim->simulating());
+    ASSERT_EQ(dialogs.messages.size(), before + 1);  // one message, not one more from the run
+    EXPECT_EQ(dialogs.messages.back().toStdString(), message);
+    EXPECT_TRUE(child<QToolButton>("ToolBtnSim")->isEnabled());
+    EXPECT_TRUE(curve->isVisible());
+    EXPECT_EQ(curve->scene().recording.buffer, shown.buffer);
+    EXPECT_EQ(curve->scene().recording.available, shown.available);
+  };
+  refused("0", "1", "記録時間は0より大きくしてください（記録時間 0 秒）");
+  refused("-1", "1", "記録時間は0より大きくしてください（記録時間 -1 秒）");
+
+  // Beyond the budget: the message says what it needs and what to do.
+  sim->setRecordBudget(1000);
+  const Result<engine::RunPlan> plan = engine::planRun({"1", "1", "1"}, checked().size());
+  ASSERT_TRUE(plan);
+  ASSERT_GT(plan->bufferBytes, 1000u);
+  const std::string tooLarge = engine::checkRecordBudget(plan->bufferBytes, 1000).message();
+  EXPECT_NE(tooLarge.find("間引く"), std::string::npos);
+  EXPECT_NE(tooLarge.find("記録時間を短く"), std::string::npos);
+  refused("1", "1", tooLarge);
+  // Thinned as it suggests, the same time runs.
+  child<QLineEdit>("EditThin")->setText("255");
+  child<QToolButton>("ToolBtnSim")->click();
+  ASSERT_TRUE(waitForRunEnd());
+  EXPECT_EQ(sim->statusText(0), "シミュレーションが終了しました");
+  shown = curve->scene().recording;
+
+  // The machine's own budget refuses a mistyped record time.
+  const std::optional<uint64_t> budget = engine::recordMemoryBudget();
+  if (budget) {
+    sim->setRecordBudget(budget);
+    const Result<engine::RunPlan> huge = engine::planRun({"1", "1", "100000000"}, checked().size());
+    ASSERT_TRUE(huge);
+    refused("100000000", "1", engine::checkRecordBudget(huge->bufferBytes, *budget).message());
+  }
 }
 
 TEST_F(SimWindow, ALongSimulationCanBeStopped) {
