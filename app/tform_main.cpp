@@ -390,6 +390,12 @@ void TFormMain::wireUp() {
   connect(&space, &Workspace::quitRequested, this, [this] { QTimer::singleShot(0, this, &QWidget::close); });
   connect(MenuInfo, &QAction::triggered, this, &TFormMain::MenuInfoClick);
   connect(MenuStdAlone, &QAction::triggered, this, &TFormMain::MenuStdAloneClick);
+  connect(MenuWrite, &QAction::triggered, this, &TFormMain::MenuWriteClick);
+  connect(MenuCmdFile, &QAction::triggered, this, &TFormMain::MenuCmdFileClick);
+  connect(&space, &Workspace::infoReplied, this, [this](int purpose) {
+    if (purpose == device::kInfoPurposeRomWrite && romWriteWaiting) guarded([this] { continueRomWrite(); });
+  });
+  connect(&space, &Workspace::infoReplyMissing, this, &TFormMain::infoReplyMissing);
   connect(&space, &Workspace::programActionsChanged, this, [this](bool enabled) {
     MenuWrite->setEnabled(enabled);
     MenuCmdFile->setEnabled(enabled);
@@ -601,19 +607,7 @@ void TFormMain::setDeviceMenus(const DeviceMenus& menus) {
   if (!menus.stdAloneCaption.isEmpty()) MenuStdAlone->setText(menus.stdAloneCaption);
 }
 
-void TFormMain::MenuInfoClick() {
-  guarded([this] {
-    setMessagePaneVisible(true);
-    MenuWrite->setEnabled(false);
-    space.requestInfo(device::kInfoPurposeShow);
-  });
-}
 
-void TFormMain::MenuStdAloneClick() {
-  guarded([this] {
-    MenuStdAlone->setText(QString::fromStdString(space.unit().toggleStandAlone(MenuStdAlone->text().toStdString())));
-  });
-}
 
 // --- status bar and message pane ---------------------------------------------------
 

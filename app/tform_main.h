@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,11 @@ class TFormMain : public QMainWindow, public ProjectHost {
   void setDeviceMenus(const DeviceMenus& menus);
   void MenuInfoClick();
   void MenuStdAloneClick();
+  void MenuWriteClick();
+  void MenuCmdFileClick();
+  // The test ROM write with the five address digits the monitor's ComboTx
+  // holds; no control calls it.
+  void BtnTestClick(const QString& addressDigits);
   Dialogs& dialogs() { return dialogs_; }
 
   // --- editor services that the find and replace dialogs run --------------
@@ -203,6 +209,11 @@ class TFormMain : public QMainWindow, public ProjectHost {
   JumpResult jumpToErrorLine(int lineIndex, bool reportBadNumber);
   void selectSourceLine(SourceEditor* editor, int line);
 
+  // tform_main_device.cpp
+  void continueRomWrite();
+  void nextEraseStep();
+  void infoReplyMissing(int purpose);
+
   // tform_main_compile.cpp
   void runCompile();
 
@@ -244,6 +255,8 @@ class TFormMain : public QMainWindow, public ProjectHost {
   QFont fontDialogFont;
 
   int lastErrorCount = 0;
+  bool romWriteWaiting = false;            // a ROM write waits for its information reply
+  std::deque<device::EraseStep> eraseQueue;  // erase steps not sent yet
 
   // Controls.
   QToolBar* ToolBar = nullptr;

@@ -115,6 +115,13 @@ void Workspace::sendCommand(const std::string& text) {
 
 void Workspace::sendStopSequence() { session->stopSequence(); }
 
+std::optional<device::DeviceRunRequest> Workspace::deviceRunRequest() {
+  std::optional<device::DeviceRunRequest> request;
+  emit deviceRunRequested(request);
+  if (!request && !compiled) dialogs_.inform(QStringLiteral("先にコンパイルしてください"));
+  return request;
+}
+
 void Workspace::requestInfo(int purpose) {
   if (Status asked = session->requestInfo(purpose); !asked) {
     log(QString::fromStdString(asked.message()));

@@ -190,6 +190,9 @@ class Workspace : public QObject {
   void setDeviceMenus(const DeviceMenus& menus) { emit deviceMenusChanged(menus); }
   // The program should end (the user said No to going on without the unit).
   void requestQuit() { emit quitRequested(); }
+  // The device run the simulator window would start now, for a ROM write
+  // or a command file; nothing (the reason shown) when there is none.
+  std::optional<device::DeviceRunRequest> deviceRunRequest();
   // Lines for the main window's message pane, which opens for them.
   void showMessages(const QStringList& lines) { emit messagesShown(lines); }
 
@@ -228,6 +231,8 @@ class Workspace : public QObject {
   void deviceMenusChanged(const DeviceMenus& menus);
   void infoRequested();
   void infoReplied(int purpose);
+  void infoReplyMissing(int purpose);  // five ticks passed without a reply
+  void deviceRunRequested(std::optional<device::DeviceRunRequest>& request);
   void quitRequested();
   void messagesShown(const QStringList& lines);
   // The receive thread has new live values (posted to this thread).

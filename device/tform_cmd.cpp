@@ -47,7 +47,9 @@ void TFormCmd::TimerTimer() {
   if (!poll.timerActive()) Timer->stop();
   switch (poll.state) {
     case InfoPoll::State::waiting:
-    case InfoPoll::State::gaveUp:  // no reply within five ticks: the wait ends silently
+      return;
+    case InfoPoll::State::gaveUp:  // no reply within five ticks: the wait ends
+      emit space.infoReplyMissing(unit.lastInfoPurpose());
       return;
     case InfoPoll::State::failed:
       space.log(qs(poll.problem.message()));

@@ -169,6 +169,7 @@ class UnitSession {
   // starts the wait (infoWaiting()); logs "S/N=" + the revision.
   Status requestInfo(int purpose);
   bool infoWaiting() const { return waiting; }
+  int lastInfoPurpose() const { return infoPurpose; }
   // One tick of the 500 ms timer.
   InfoPoll pollInfo();
   // The answer to kAlreadyRunningQuestion: Yes stops the unit ("#01L0").

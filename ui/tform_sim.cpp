@@ -397,6 +397,10 @@ void TFormSim::wireUp() {
     if (compiled && !simulating() && !unitRunning) startSimulation();
   });
   connect(&space, &app::Workspace::liveValuesDue, this, &TFormSim::showLiveValues);
+  connect(&space, &app::Workspace::deviceRunRequested, this,
+          [this](std::optional<device::DeviceRunRequest>& request) {
+            if (compiled && isVisible()) request = prepareDeviceRun(false);
+          });
   // The main window asked to stop the unit (a close or a new compile while it runs).
   connect(&space, &app::Workspace::unitStopRequested, this, [this] {
     releaseRunButton();

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
@@ -19,6 +21,8 @@
 #include "app/fonts.h"
 #include "compiler/compile_result.h"
 #include "desktop_fixture.h"
+#include "device/unit_session.h"
+#include <algorithm>
 
 namespace orvex::app::testing {
 namespace {
@@ -104,6 +108,97 @@ TEST_F(Companions, AUnitAskedForButMissingIsAQuestion) {
   start();  // answered No: the program ends
   QTest::qWait(10);
   EXPECT_FALSE(main->isVisible());
+}
+
+// A unit that has answered and a compiled program on show.
+class UnitActions : public Desktop {
+ protected:
+  void SetUp() override {
+    Desktop::SetUp();
+    unit = restartWithUnit();
+    start();
+    cmd->TimerTimer();
+    main->mainEditor()->setPlainText("var y;\nproc{\n  y = k + 1;\n}\n");
+    main->BtnGenClick();
+    ASSERT_TRUE(sim->isVisible());
+    unit->clearRecord();
+  }
+  bool sent(const std::string& frame) const {
+    return std::find(unit->frames().begin(), unit->frames().end(), frame) != unit->frames().end();
+  }
+  device::FakeUnit* unit = nullptr;
+};
+
+TEST_F(UnitActions, RomWriteAsksForRoomThenStoresTheDownload) {
+  dialogs.answers = {Answer::Yes};
+  main->MenuWriteClick();
+  EXPECT_TRUE(sent("#04%info"));
+  cmd->TimerTimer();  // the reply continues the write
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_TRUE(dialogs.questions[0].text.startsWith("ROM化処理を始めます"));
+  EXPECT_TRUE(sent("#07%saveCmd"));
+  EXPECT_TRUE(sent("#00i"));
+  EXPECT_TRUE(sent("#02g00"));  // the stored program starts without live records
+  EXPECT_TRUE(sent("~~~~~~~~"));
+  EXPECT_TRUE(sent("#08%writeCmd"));
+  EXPECT_FALSE(unit->running());
+  EXPECT_FALSE(control<QAction>("MenuWrite")->isEnabled());
+}
+
+TEST_F(UnitActions, RomWriteWithoutRoomErasesStepByStepWithoutFreezing) {
+  device::FakeUnit::ReplyFields full;
+  full.addrCMD = 0x08100000 - 20;  // 20 bytes left
+  unit->setInfoReply(device::FakeUnit::makeInfoReply(full));
+  dialogs.answers = {Answer::Yes};
+  main->MenuWriteClick();
+  cmd->TimerTimer();
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_TRUE(dialogs.questions[0].text.startsWith("フラッシュメモリ容量が不足しています"));
+  EXPECT_TRUE(sent("#08E20131013"));
+  EXPECT_FALSE(sent("#08E20131010"));  // not before the flash had its 3 s
+  EXPECT_FALSE(sent("#07%saveCmd"));
+  QElapsedTimer clock;
+  clock.start();
+  while (!dialogs.messages.contains(QString::fromUtf8(device::kEraseDoneNotice)) && clock.elapsed() < 8000) {
+    QTest::qWait(50);
+  }
+  EXPECT_TRUE(sent("#08E20131010"));
+  EXPECT_GE(clock.elapsed(), 3000);
+  EXPECT_TRUE(dialogs.messages.contains(QString::fromUtf8(device::kEraseDoneNotice)));
+}
+
+TEST_F(UnitActions, RomWriteWhileTheProgramRunsOnlyOffersToStop) {
+  sim->findChild<QToolButton*>("ToolBtnExec")->click();
+  ASSERT_TRUE(unit->running());
+  dialogs.answers = {Answer::Yes};
+  unit->clearRecord();
+  main->MenuWriteClick();
+  EXPECT_EQ(dialogs.questions.back().text, QString::fromUtf8(device::kRomWhileRunningQuestion));
+  EXPECT_EQ(dialogs.messages.back(), QString::fromUtf8(device::kRomAgainNotice));
+  EXPECT_FALSE(unit->running());
+  EXPECT_FALSE(sent("#07%saveCmd"));
+}
+
+TEST_F(UnitActions, ARomWriteWhoseReplyNeverComesSaysSo) {
+  unit->setAnswersInfo(false);
+  main->MenuWriteClick();
+  for (int i = 0; i < 6; ++i) cmd->TimerTimer();
+  ASSERT_FALSE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.messages.back().contains("ROM化を中止しました"));
+  EXPECT_FALSE(sent("#07%saveCmd"));
+}
+
+TEST_F(UnitActions, CommandFileHoldsTheDownloadAndNothingReachesTheUnit) {
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(folder.path());
+  main->MenuCmdFileClick();
+  QDir::setCurrent(before);
+  EXPECT_TRUE(unit->frames().empty());
+  const QString path = folder.filePath("cmdFile.txt");
+  EXPECT_EQ(dialogs.messages.back(), "指令ファイルを書き出しました：" + path);
+  const QByteArray text = fileBytes(path);
+  EXPECT_TRUE(text.startsWith("#02g00#01L0#01fC\r\n#00i\r\n"));
+  EXPECT_TRUE(text.contains("\r\n#01L1\r\n"));
 }
 
 TEST_F(Companions, AnAttachedUnitIsAskedWhatItIsAndShownEverywhere) {
