@@ -106,10 +106,17 @@ void SweepPlot::setPicked(int index) {
   update();
 }
 
+void SweepPlot::setCaptions(const QString& x, const QString& y) {
+  xCaption = x;
+  yCaption = y;
+  update();
+}
+
 QRectF SweepPlot::plotArea() const {
   const int left = fontMetrics().horizontalAdvance(QStringLiteral("-0.00000")) + 10;
-  const int bottom = fontMetrics().height() + 10;
-  return QRectF(left, 8, std::max(width() - left - 12, 10), std::max(height() - bottom - 8, 10));
+  const int top = fontMetrics().height() + 6;
+  const int bottom = 2 * fontMetrics().height() + 10;
+  return QRectF(left, top, std::max(width() - left - 12, 10), std::max(height() - bottom - top, 10));
 }
 
 QPointF SweepPlot::pointPosition(int index) const {
@@ -126,6 +133,8 @@ void SweepPlot::paintEvent(QPaintEvent*) {
   const QColor ink = palette().color(QPalette::Text);
   painter.setPen(QPen(ink, 1));
   painter.drawRect(area);
+  painter.drawText(QPointF(area.left(), area.top() - 4), yCaption);
+  painter.drawText(QPointF(area.right() - fontMetrics().horizontalAdvance(xCaption), height() - 4), xCaption);
 
   // Ticks and their values on both axes.
   const QFontMetrics metrics = fontMetrics();
@@ -241,6 +250,7 @@ void SweepWindow::buildUi() {
   GridRows->setSelectionMode(QAbstractItemView::SingleSelection);
   GridRows->verticalHeader()->hide();
   GridRows->horizontalHeader()->setStretchLastSection(true);
+  GridRows->setWordWrap(false);
 
   auto* range = new QHBoxLayout;
   for (const auto& [caption, field] : {std::pair{QStringLiteral("開始"), EditFrom}, std::pair{QStringLiteral("終了"), EditTo},
@@ -501,6 +511,8 @@ void SweepWindow::showRows() {
     }
   }
   PlotSweep->setPoints(std::move(points));
+  PlotSweep->setCaptions(parameter, shownMetric);
+  GridRows->resizeColumnsToContents();
 }
 
 int SweepWindow::bestRow() const {

@@ -43,6 +43,7 @@ class SweepPlot : public QWidget {
   // Points in increasing x; values that are not finite are left out.
   void setPoints(std::vector<QPointF> values);
   void setPicked(int index);
+  void setCaptions(const QString& x, const QString& y);
   int pointCount() const { return static_cast<int>(points.size()); }
   // Where point `index` is drawn, in widget coordinates.
   QPointF pointPosition(int index) const;
@@ -58,6 +59,7 @@ class SweepPlot : public QWidget {
   std::vector<QPointF> points;  // (parameter, metric)
   double xLow = 0.0, xHigh = 1.0, yLow = 0.0, yHigh = 1.0;
   int picked = -1;
+  QString xCaption, yCaption;  // the parameter's name, the metric
 };
 
 class SweepWindow : public QWidget {

@@ -639,6 +639,7 @@ void TFormSim::loadParameterValue(const QString& name, double value) {
 
 void TFormSim::closeEvent(QCloseEvent* event) {
   if (simulating()) BtnSimStopClick();
+  if (sweepWindow) sweepWindow->close();  // its points load into this window's rows
   if (isVisible()) {
     // The run edits and the parameter values stay in the project.
     commitRunEdits();

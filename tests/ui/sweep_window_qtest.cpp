@@ -208,6 +208,59 @@ TEST_F(SweepWindowTest, CancelOrCloseMidSweepEndsWithTheRowsSoFar) {
   window->close();
   EXPECT_FALSE(window->running());
   EXPECT_LT(window->rows().size(), 21u);
+
+  // So does a program that goes away (a new project, a recompile).
+  window = openSweep();
+  ASSERT_NE(window, nullptr);
+  in<QPushButton>(window, "BtnRun")->click();
+  ASSERT_TRUE(window->running());
+  space->discardProgram();
+  EXPECT_FALSE(window->running());
+  EXPECT_FALSE(window->isVisible());
+
+  // And closing the simulator window, whose rows the points load into.
+  showPid({{"#recTime=", "1000"}, {"#thin=", "100"}});
+  window = openSweep();
+  ASSERT_NE(window, nullptr);
+  in<QPushButton>(window, "BtnRun")->click();
+  ASSERT_TRUE(window->running());
+  sim->close();
+  EXPECT_FALSE(window->running());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(SweepWindowTest, RefusesARangeItCannotRunWithAMessage) {
+  // Nothing on the slider: nothing to sweep.
+  showPid({{"#conChk=", ""}});
+  sim->findChild<QToolButton*>("ToolBtnSweep")->click();
+  EXPECT_EQ(sim->findChild<SweepWindow*>("FormSweep"), nullptr);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages.front().contains(QStringLiteral("掃引するパラメータ")));
+
+  sim->parameterRadio(rowOf("Kp"))->click();
+  SweepWindow* window = openSweep();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* step;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0", "1", "0", "掃引の範囲を読むことができません"},
+      {"1", "0", "0.5", "掃引の範囲を読むことができません"},
+      {"x", "1", "0.5", "掃引の範囲を読むことができません"},
+      {"0", "1e6", "1", "orvexs-cli sweep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ":" + c.to + ":" + c.step);
+    dialogs.messages.clear();
+    setRange(window, c.from, c.to, c.step);
+    in<QPushButton>(window, "BtnRun")->click();
+    EXPECT_FALSE(window->running());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.front().contains(QString::fromUtf8(c.message))) << dialogs.messages.front().toStdString();
+  }
 }
 
 }  // namespace
