@@ -88,6 +88,8 @@ TFormSim::TFormSim(app::Workspace& workspace, QWidget* parent) : QWidget(parent,
   setMaximumWidth(600);
   buildUi();
   wireUp();
+  // A new window shows every toolbar button, none in the overflow menu.
+  resize(std::clamp(toolBarWidth(), width(), maximumWidth()), height());
 }
 
 TFormSim::~TFormSim() = default;
