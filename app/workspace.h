@@ -137,6 +137,9 @@ class Workspace : public QObject {
   // The main window's program actions (command file, ROM write) follow the
   // simulator window's program.
   void setProgramActionsEnabled(bool on);
+  // Puts a value into a parameter of the program on show, as Enter in its
+  // value row does (the simulator window carries it out).
+  void setParameterValue(const QString& name, double value) { emit parameterValueRequested(name, value); }
 
   engine::Machine& machine() { return *machineState; }
   engine::RecordBuffer& recordBuffer() { return buffer; }
@@ -217,6 +220,7 @@ class Workspace : public QObject {
   void programPresented(std::shared_ptr<const compiler::CompileResult> result);
   void programDiscarded();
   void programActionsChanged(bool enabled);
+  void parameterValueRequested(const QString& name, double value);
   void recordingShown(const engine::RecordingDescription& recording, const std::vector<int>& addresses,
                       const std::vector<std::vector<std::string>>& graphs);
   void recordingDetached();

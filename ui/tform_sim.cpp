@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <charconv>
 
 #include "app/window_placement.h"
 #include "compiler/compile_result.h"
@@ -33,6 +34,7 @@
 #include "engine/run_reporter.h"
 #include "engine/simulation_run.h"
 #include "ui/simulator_fill.h"
+#include "ui/sweep_window.h"
 
 namespace orvex::ui {
 
@@ -87,6 +89,8 @@ TFormSim::TFormSim(app::Workspace& workspace, QWidget* parent) : QWidget(parent,
   setMaximumWidth(600);
   buildUi();
   wireUp();
+  // A new window shows every toolbar button, none in the overflow menu.
+  resize(std::clamp(toolBarWidth(), width(), maximumWidth()), height());
 }
 
 TFormSim::~TFormSim() = default;
@@ -112,6 +116,7 @@ void TFormSim::buildToolBar() {
   ToolButton2 = makeButton(ToolBar, "ToolButton2", QStringLiteral("パラメータ調整器の表示／非表示"), QStringLiteral("調整器"));
   ToolButton2->setCheckable(true);
   ToolButton2->setChecked(true);
+  ToolBtnSweep = makeButton(ToolBar, "ToolBtnSweep", QStringLiteral("スライダのパラメータを範囲で掃引"), QStringLiteral("掃引"));
   for (QToolButton* b : {ToolBtnExec, ToolBtnStop, ToolBtnRec}) b->setEnabled(false);
 }
 
@@ -333,6 +338,7 @@ void TFormSim::wireUp() {
   connect(ToolBtnStop, &QToolButton::clicked, this, &TFormSim::ToolBtnStopClick);
   connect(ToolBtnRec, &QToolButton::clicked, this, &TFormSim::ToolBtnRecClick);
   connect(ToolButton2, &QToolButton::clicked, this, &TFormSim::ToolButton2Click);
+  connect(ToolBtnSweep, &QToolButton::clicked, this, &TFormSim::ToolBtnSweepClick);
   connect(BtnSimStop, &QPushButton::clicked, this, &TFormSim::BtnSimStopClick);
   // Between runs the hands stay on this window: F5 simulates again, Ctrl+S
   // saves the project (asking for a name while it has no file).
@@ -401,6 +407,7 @@ void TFormSim::wireUp() {
           [this](std::optional<device::DeviceRunRequest>& request) {
             if (compiled && isVisible()) request = prepareDeviceRun(false);
           });
+  connect(&space, &app::Workspace::parameterValueRequested, this, &TFormSim::loadParameterValue);
   // The main window asked to stop the unit (a close or a new compile while it runs).
   connect(&space, &app::Workspace::unitStopRequested, this, [this] {
     releaseRunButton();
@@ -605,10 +612,48 @@ void TFormSim::ToolBtnSaveAsClick() {
   StatusPanel1->clear();
 }
 
+// --- the sweep window ------------------------------------------------------------
+
+QString TFormSim::sliderParameterName() const {
+  return selected >= 0 && selected < parameterCount() ? qs(rows[static_cast<std::size_t>(selected)].name) : QString();
+}
+
+std::optional<std::pair<double, double>> TFormSim::sliderBounds() const {
+  const std::optional<double> lo = engine::fieldValue(EditMin->text().toStdString());
+  const std::optional<double> hi = engine::fieldValue(EditMax->text().toStdString());
+  if (!lo || !hi) return std::nullopt;
+  return std::pair{*lo, *hi};
+}
+
+void TFormSim::ToolBtnSweepClick() {
+  const QString name = sliderParameterName();
+  const std::optional<std::pair<double, double>> bounds = sliderBounds();
+  if (name.isEmpty() || !bounds) {
+    dialogs().inform(QStringLiteral("掃引するパラメータをラジオボタンで選んでください"));
+    return;
+  }
+  if (!sweepWindow) sweepWindow = new SweepWindow(space, this);
+  sweepWindow->openFor(name, bounds->first, bounds->second);
+}
+
+// A point picked in the sweep window: the value goes in as if typed into
+// its row and entered, in the shortest text that reads back as the same float.
+void TFormSim::loadParameterValue(const QString& name, double value) {
+  for (int i = 0; i < parameterCount(); ++i) {
+    if (qs(rows[static_cast<std::size_t>(i)].name) != name) continue;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr;
+    rows[static_cast<std::size_t>(i)].edit->setText(QString::fromLatin1(text, static_cast<int>(end - text)));
+    Edit0KeyDown(i);
+    return;
+  }
+}
+
 // --- close ---------------------------------------------------------------------
 
 void TFormSim::closeEvent(QCloseEvent* event) {
   if (simulating()) BtnSimStopClick();
+  if (sweepWindow) sweepWindow->close();  // its points load into this window's rows
   if (isVisible()) {
     // The run edits and the parameter values stay in the project.
     commitRunEdits();

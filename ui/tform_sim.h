@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -62,6 +63,8 @@ struct RunInputs;
 }  // namespace orvex::engine
 
 namespace orvex::ui {
+
+class SweepWindow;
 
 class TFormSim : public QWidget {
   Q_OBJECT
@@ -124,6 +127,10 @@ class TFormSim : public QWidget {
   QLineEdit* parameterEdit(int row) const;
   QRadioButton* parameterRadio(int row) const;
   int parameterAddress(int row) const;
+  // The parameter on the slider (empty: none) and the adjuster's bounds
+  // (none while one of them does not read as a number).
+  QString sliderParameterName() const;
+  std::optional<std::pair<double, double>> sliderBounds() const;
 
   // --- the unit run -------------------------------------------------------------
   // ToolBtnExec pressed while no unit run is on: true when the download went
@@ -190,6 +197,8 @@ class TFormSim : public QWidget {
   void ToolButton2Click();
   void ToolBtnSaveClick();
   void ToolBtnSaveAsClick();
+  void ToolBtnSweepClick();
+  void loadParameterValue(const QString& name, double value);
   void sizeSignalList();
   app::Dialogs& dialogs() { return space.dialogs(); }
   void logLine(const QString& line) { space.log(line); }
@@ -306,6 +315,8 @@ class TFormSim : public QWidget {
   QToolButton* ToolBtnStop = nullptr;
   QToolButton* ToolBtnRec = nullptr;
   QToolButton* ToolButton2 = nullptr;
+  QToolButton* ToolBtnSweep = nullptr;
+  SweepWindow* sweepWindow = nullptr;  // made at the first ToolBtnSweep click, a child of this window
   QSplitter* Splitter = nullptr;
   QWidget* PanelV0 = nullptr;
   QLabel* LabelVar = nullptr;
