@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/unit_support.h"
+#include "device/unit_compare.h"
 #include "engine/record_csv.h"
 
 namespace orvex::cli {
@@ -141,7 +142,8 @@ int compareCommand(const UnitOptions& options) {
   // The simulation runs from cycle 0 to the unit's last recorded cycle.
   const int thin = prepared->run->parameters().thin;
   const double periodMs = prepared->run->parameters().stepPeriod;
-  const std::uint32_t lastStamp = recording->firstStamp + static_cast<std::uint32_t>((recording->stored - 1) * thin);
+  const std::uint32_t lastStamp =
+      device::lastCycle({recording->cells.data(), recording->columns, recording->stored, recording->firstStamp, thin});
   engine::Machine machine;
   engine::RecordBuffer buffer;
   CliReporter reporter(options.log);
@@ -156,36 +158,17 @@ int compareCommand(const UnitOptions& options) {
   const engine::RecordingDescription simulated = simulation.recording();
 
   const double tolerance = options.tolerance.value_or(kDefaultTolerance);
-  const int signals = recording->columns - 1;
+  const device::UnitRows unitRows{recording->cells.data(), recording->columns, recording->stored,
+                                  recording->firstStamp, thin};
   bool parted = false;
   std::printf("%d records from cycle %u compared, tolerance %g\n", recording->stored, recording->firstStamp, tolerance);
   std::printf("%-16s %14s %14s  %s\n", "signal", "max |diff|", "max rel", "first beyond tolerance");
-  for (int c = 0; c < signals; ++c) {
-    double maxAbs = 0, maxRel = 0;
-    std::optional<double> partedAt;
-    for (int r = 0; r < recording->stored; ++r) {
-      const std::uint32_t stamp = recording->firstStamp + static_cast<std::uint32_t>(r * thin);
-      const int row = static_cast<int>(stamp / static_cast<std::uint32_t>(thin));
-      if (row >= simulated.available) break;
-      const double unitValue = recording->cells[static_cast<std::size_t>(r * recording->columns + c)];
-      const double simValue = simulated.buffer[static_cast<std::size_t>(row * simulated.columns + c)];
-      const double diff = std::fabs(unitValue - simValue);
-      const double rel = diff / std::max(std::fabs(simValue), 1e-30);
-      if (std::isnan(diff) && std::isnan(unitValue) != std::isnan(simValue)) {
-        maxAbs = INFINITY;
-      } else if (diff > maxAbs) {
-        maxAbs = diff;
-      }
-      if (diff > 0 && rel > maxRel) maxRel = rel;
-      if (!partedAt && !(diff <= tolerance) && !(std::isnan(unitValue) && std::isnan(simValue))) {
-        partedAt = stamp * periodMs / 1000.0;
-      }
-    }
-    parted = parted || partedAt.has_value();
+  for (const device::SignalComparison& c :
+       device::compareWithSimulation(unitRows, simulated, prepared->setup.recorded, periodMs, tolerance)) {
+    parted = parted || c.partedAtSeconds.has_value();
     char first[32] = "-";
-    if (partedAt) std::snprintf(first, sizeof first, "t=%.6g s", *partedAt);
-    std::printf("%-16s %14.6g %14.6g  %s\n", prepared->setup.recorded[static_cast<std::size_t>(c)].c_str(), maxAbs,
-                maxRel, first);
+    if (c.partedAtSeconds) std::snprintf(first, sizeof first, "t=%.6g s", *c.partedAtSeconds);
+    std::printf("%-16s %14.6g %14.6g  %s\n", c.name.c_str(), c.maxAbs, c.maxRel, first);
   }
   return parted ? 1 : 0;
 }

@@ -117,6 +117,9 @@ void TFormSim::buildToolBar() {
   ToolButton2->setCheckable(true);
   ToolButton2->setChecked(true);
   ToolBtnSweep = makeButton(ToolBar, "ToolBtnSweep", QStringLiteral("スライダのパラメータを範囲で掃引"), QStringLiteral("掃引"));
+  ToolBtnCompare = makeButton(ToolBar, "ToolBtnCompare", QStringLiteral("実機の記録を同じ条件のシミュレーションと比較"),
+                              QStringLiteral("比較"));
+  ToolBtnCompare->setEnabled(false);
   for (QToolButton* b : {ToolBtnExec, ToolBtnStop, ToolBtnRec}) b->setEnabled(false);
 }
 
@@ -339,6 +342,7 @@ void TFormSim::wireUp() {
   connect(ToolBtnRec, &QToolButton::clicked, this, &TFormSim::ToolBtnRecClick);
   connect(ToolButton2, &QToolButton::clicked, this, &TFormSim::ToolButton2Click);
   connect(ToolBtnSweep, &QToolButton::clicked, this, &TFormSim::ToolBtnSweepClick);
+  connect(ToolBtnCompare, &QToolButton::clicked, this, &TFormSim::ToolBtnCompareClick);
   connect(BtnSimStop, &QPushButton::clicked, this, &TFormSim::BtnSimStopClick);
   // Between runs the hands stay on this window: F5 simulates again, Ctrl+S
   // saves the project (asking for a name while it has no file).

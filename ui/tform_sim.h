@@ -198,6 +198,9 @@ class TFormSim : public QWidget {
   void ToolBtnSaveClick();
   void ToolBtnSaveAsClick();
   void ToolBtnSweepClick();
+  // The last unit recording against the simulation of the same program and
+  // settings: the figures go to the message pane.
+  void ToolBtnCompareClick();
   void loadParameterValue(const QString& name, double value);
   void sizeSignalList();
   app::Dialogs& dialogs() { return space.dialogs(); }
@@ -295,6 +298,14 @@ class TFormSim : public QWidget {
   std::vector<int> recordAddresses;            // its signals' cells
   int recordBlockRows = 0;                     // rows per block handed to the curve window
   bool blinkShown = false;
+  // What the last unit recording was made with, for the comparison.
+  struct UnitRecordingRun {
+    std::unique_ptr<engine::RunInputs> inputs;
+    int stored = 0;
+    std::uint32_t firstStamp = 0;
+    int thin = 1;
+    double periodMs = 1;
+  } lastUnitRecording;
   bool recording = false;
 
   // The simulation in progress.
@@ -316,6 +327,7 @@ class TFormSim : public QWidget {
   QToolButton* ToolBtnRec = nullptr;
   QToolButton* ToolButton2 = nullptr;
   QToolButton* ToolBtnSweep = nullptr;
+  QToolButton* ToolBtnCompare = nullptr;
   SweepWindow* sweepWindow = nullptr;  // made at the first ToolBtnSweep click, a child of this window
   QSplitter* Splitter = nullptr;
   QWidget* PanelV0 = nullptr;

@@ -13,6 +13,7 @@
 #include "compiler/compile_result.h"
 #include "compiler/device_config.h"
 #include "device/live_record.h"
+#include "device/unit_compare.h"
 #include "device/unit_session.h"
 #include "engine/machine.h"
 #include "engine/simulation_run.h"
@@ -76,6 +77,13 @@ std::optional<device::DeviceRunRequest> TFormSim::prepareDeviceRun(bool record) 
   };
   unitCode = preparation.unitCode();
   livePeriodMs = request.periodMs;
+  if (record) {
+    lastUnitRecording.inputs = std::make_unique<engine::RunInputs>(preparation.inputs);
+    lastUnitRecording.thin = preparation.parameters().thin;
+    lastUnitRecording.periodMs = request.periodMs;
+    lastUnitRecording.stored = 0;
+    ToolBtnCompare->setEnabled(false);
+  }
   if (!layOutRecording(preparation)) return std::nullopt;
   if (record) {
     request.recordingArmed = true;
@@ -191,6 +199,11 @@ void TFormSim::TimerBlinkTimer() {
 }
 
 void TFormSim::handOverRecording(int stored) {
+  if (const std::shared_ptr<device::ReceiveShared> shared = space.unit().receiveState()) {
+    lastUnitRecording.firstStamp = shared->firstStamp;
+  }
+  lastUnitRecording.stored = stored;
+  ToolBtnCompare->setEnabled(stored > 0 && compiled != nullptr);
   engine::RecordingDescription shown = unitRecording;
   shown.available = stored;
   space.showRecording(shown, recordAddresses, graphNames(), false);
@@ -308,6 +321,42 @@ void TFormSim::TimerTxDTimer() {
       space.unit().sendParameterChange(machine(), unitCode, static_cast<std::uint16_t>(row.address));
   if (!sent) logLine(qs(sent.message()));
   sendPending = false;
+}
+
+// --- the unit against the simulation -------------------------------------------------------
+
+void TFormSim::ToolBtnCompareClick() {
+  if (!compiled || !lastUnitRecording.inputs || lastUnitRecording.stored <= 0) return;
+  const UnitRecordingRun& made = lastUnitRecording;
+  const device::UnitRows rows{recordBuffer().data(), unitRecording.columns, made.stored, made.firstStamp, made.thin};
+  // The simulation runs from cycle 0 to the unit's last recorded cycle, in
+  // a Machine and buffer of its own: the unit's rows stay where they are.
+  auto simulated = std::make_unique<engine::Machine>();
+  engine::RecordBuffer buffer;
+  engine::installProgram(*simulated, *compiled, space.deviceInfo().branchPad);
+  WindowReporter reporter(*this, space);
+  engine::SimulationRun simulation(*simulated, buffer, reporter, *compiled);
+  simulation.inputs = *made.inputs;
+  simulation.inputs.unitRunButtonDown = false;
+  const double seconds = (device::lastCycle(rows) + made.thin + 1) * made.periodMs / 1000.0;
+  simulation.inputs.settings.recTime = QString::number(seconds, 'g', 9).toStdString();
+  if (simulation.runSimulation() != engine::RunState::finished) {
+    dialogs().inform(QStringLiteral("比較のためのシミュレーションができませんでした"));
+    return;
+  }
+  constexpr double kTolerance = 1e-6;
+  QStringList lines{QStringLiteral("◇実機とシミュレーションの比較（%1 記録、周期 %2 から、許容差 %3）")
+                        .arg(made.stored)
+                        .arg(made.firstStamp)
+                        .arg(kTolerance)};
+  for (const device::SignalComparison& c :
+       device::compareWithSimulation(rows, simulation.recording(), unitRecording.names, made.periodMs, kTolerance)) {
+    QString line = QStringLiteral("  %1：最大差 %2、最大相対差 %3、").arg(qs(c.name)).arg(c.maxAbs).arg(c.maxRel);
+    line += c.partedAtSeconds ? QStringLiteral("t=%1 s で許容差を超えました").arg(*c.partedAtSeconds)
+                              : QStringLiteral("許容差の内です");
+    lines << line;
+  }
+  space.showMessages(lines);
 }
 
 }  // namespace orvex::ui

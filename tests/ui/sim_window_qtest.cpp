@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QElapsedTimer>
 #include <bit>
@@ -839,6 +840,14 @@ TEST_F(SimWindow, ARecordingFromTheVirtualUnitFillsTheCurveWindowWithDutyAndStam
     return std::bit_cast<uint32_t>(shown.buffer[static_cast<std::size_t>(row) * 4 + 3]) & 0xFFFFu;
   };
   EXPECT_EQ((stamp(1) - stamp(0)) & 0xFFFFu, 10u);  // every tenth cycle
+
+  // The same program simulated and lined up by cycle agrees: the virtual
+  // unit runs the same engine.
+  ASSERT_TRUE(child<QToolButton>("ToolBtnCompare")->isEnabled());
+  child<QToolButton>("ToolBtnCompare")->click();
+  const QString report = main->findChild<QPlainTextEdit*>("MemoErr")->toPlainText();
+  EXPECT_TRUE(report.contains("◇実機とシミュレーションの比較（40 記録")) << report.toStdString();
+  EXPECT_EQ(report.count("許容差の内です"), 3) << report.toStdString();
 
   child<QToolButton>("ToolBtnStop")->click();
   EXPECT_FALSE(sim->isRunning());
