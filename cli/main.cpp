@@ -17,6 +17,7 @@
 
 #include "base/project_sources.h"
 #include "cli/command_line.h"
+#include "cli/curve_options.h"
 #include "cli/simulate_command.h"
 #include "compiler/compiler.h"
 #include "compiler/listing.h"
@@ -141,7 +142,8 @@ int compileCommand(int argc, char* argv[]) {
 
 // A problem before any command was chosen: the usage of both commands.
 int commandError(const std::string& message) {
-  std::fprintf(stderr, "orvexs-cli: %s\n%s%s", message.c_str(), kUsage, orvex::cli::kSimulateUsage);
+  std::fprintf(stderr, "orvexs-cli: %s\n%s%s%s", message.c_str(), kUsage, orvex::cli::kSimulateUsage,
+               orvex::cli::kCurveUsage);
   return 2;
 }
 
@@ -151,6 +153,7 @@ int runCommand(int argc, char* argv[]) {
   if (command == "--help" || command == "-h") {
     std::fputs(kUsage, stdout);
     std::fputs(orvex::cli::kSimulateUsage, stdout);
+    std::fputs(orvex::cli::kCurveUsage, stdout);
     return 0;
   }
   if (command == "compile") return compileCommand(argc, argv);

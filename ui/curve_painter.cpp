@@ -30,7 +30,7 @@ constexpr int kNameStep = 16;
 constexpr int kZeroLineClearance = 20;  // the zero line keeps this far from the plot's edges
 constexpr int kZeroLabelClearance = 16;
 constexpr int kEnvelopeFrom = 8;        // records per pixel column from which the envelope is drawn
-constexpr int kGridRowSpacing = 40;     // pixels per horizontal grid line, about
+constexpr int kGridRowSpacing = 25;     // pixels per horizontal grid line, at least about
 constexpr int kFrequencyTickSpacing = 80;  // pixels per frequency tick, about
 constexpr int kLegendStep = 14;         // pixels between legend lines
 
@@ -54,6 +54,28 @@ int plotY(double value, const AxisRange& range, int height) {
 int columnOf(const std::vector<std::string>& names, const std::string& name) {
   const auto found = std::find(names.begin(), names.end(), name);
   return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+// The rows of an earlier run that fall in the view: its rows at their own
+// times, whatever its length and step.
+ViewSpan overlaySpan(const engine::RecordingDescription& earlier, const ViewSpan& span) {
+  ViewSpan own = span;
+  if (earlier.recordTime > 0.0f && earlier.recordLength > 0) {
+    const double perSecond = earlier.recordLength / static_cast<double>(earlier.recordTime);
+    own.first = static_cast<int>(std::trunc(span.start * perSecond));
+    own.endIndex = static_cast<int>(std::trunc(span.end * perSecond));
+  }
+  return own;
+}
+
+// The columns of an earlier run that hold signals of the graph.
+std::vector<int> overlayColumns(const engine::RecordingDescription& earlier, const std::vector<std::string>& graph) {
+  std::vector<int> columns;
+  for (const std::string& name : graph) {
+    const int column = columnOf(earlier.names, name);
+    if (column >= 0 && column < earlier.columns - 1) columns.push_back(column);
+  }
+  return columns;
 }
 
 // The polyline of a series of n points spread evenly across the plot (point
@@ -242,14 +264,15 @@ void CurvePainter::paintGrid(QPainter& painter, const StripBoxes& box, const std
   const std::vector<double> values = valueTicks(range, rows);
   // Labels keep clear of the bounds written at the top and bottom, and of
   // each other.
-  int lastLabelY = plot.top() + metrics.height();
-  const int lowestLabelY = plot.bottom() - metrics.height();
+  const int room = metrics.ascent() + 2;  // digits need no more than their ascent
+  int lastLabelY = plot.top() + room;
+  const int lowestLabelY = plot.bottom() - room;
   painter.setFont(style.scaleFont);
   for (auto it = values.rbegin(); it != values.rend(); ++it) {
     const int y = plot.top() + plotY(*it, range, plot.height());
     painter.setPen(QPen(style.grid, 1, Qt::DotLine));
     painter.drawLine(plot.left(), y, plot.right(), y);
-    if (y - lastLabelY < metrics.height() || y > lowestLabelY) continue;
+    if (y - lastLabelY < room || y > lowestLabelY) continue;
     const QString label = qs(engine::generalNumber(*it, 4) + unit);
     painter.setPen(style.text);
     painter.drawText(plot.left() - 3 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2, label);
@@ -315,16 +338,8 @@ void CurvePainter::paintOverlays(QPainter& painter, const StripBoxes& box, const
     for (std::size_t i = 0; i < graph.size(); ++i) {
       const int column = columnOf(earlier.names, graph[i]);
       if (column < 0 || column >= earlier.columns - 1) continue;
-      painter.setPen(QPen(overlayColour(signalColour(static_cast<int>(i)), style.background, count - 1 - o), 1,
-                          Qt::DashLine));
-      // The earlier run on the present time axis: its rows at their own times.
-      ViewSpan own = span;
-      if (earlier.recordTime > 0.0f && earlier.recordLength > 0) {
-        const double perSecond = earlier.recordLength / static_cast<double>(earlier.recordTime);
-        own.first = static_cast<int>(std::trunc(span.start * perSecond));
-        own.endIndex = static_cast<int>(std::trunc(span.end * perSecond));
-      }
-      paintCurve(painter, box, earlier, column, range, own);
+      painter.setPen(overlayColour(signalColour(static_cast<int>(i)), style.background, count - 1 - o));
+      paintCurve(painter, box, earlier, column, range, overlaySpan(earlier, span));
     }
   }
   if (count == 0) return;
@@ -446,7 +461,13 @@ PaintResult CurvePainter::paint(QPainter& painter, QSize area, const std::vector
       range = *settings.fixedRange;
       range.forced = false;
     } else {
-      range = verticalRange(recording, columns, span.first, span.endIndex);
+      Extremes extremes = columnExtremes(recording, columns, span.first, span.endIndex);
+      // Earlier runs stay inside the plot too, so a change can be compared whole.
+      for (const CurveOverlay& overlay : scene.overlays) {
+        const ViewSpan own = overlaySpan(overlay.recording, span);
+        extremes.add(columnExtremes(overlay.recording, overlayColumns(overlay.recording, graph), own.first, own.endIndex));
+      }
+      range = rangeAround(extremes);
       if (range.forced && result.status.empty()) result.status = std::to_string(k) + "番目のグラフをスケーリングできません";
     }
     if (settings.grid) paintGrid(painter, box, timeTickColumns(span, box.plot.width()), range, "");

@@ -21,6 +21,7 @@
 
 #include "analysis/spectrum.h"
 #include "engine/record_buffer.h"
+#include "ui/curve_export.h"
 #include "ui/curve_scale.h"
 #include "ui/curve_view.h"
 
@@ -147,6 +148,11 @@ QColor overlayColour(const QColor& signal, const QColor& background, int age);
 QImage renderFullView(const CurveScene& scene, QSize size, const CurveStyle& style);
 // The same drawn on any paint device (an SVG generator).
 void renderFullView(QPaintDevice& device, const CurveScene& scene, QSize size, const CurveStyle& style);
+
+// Draws the scene at the view's times into a PNG or SVG file of the given
+// size (replaced whole). Returns "" on success, else what went wrong.
+std::string writeScenePicture(const CurveScene& scene, const CurveView& view, QSize size, const CurveStyle& style,
+                              const std::string& path, PictureFormat format);
 
 // The graphs a picture of a recording shows: each graph keeps its recorded
 // signals, graphs left empty go, and recorded signals that no graph holds

@@ -17,7 +17,12 @@ constexpr int kMaxReadoutDecimals = 12; // beyond this a float has nothing left 
 
 }  // namespace
 
-AxisRange verticalRange(const engine::RecordingDescription& recording, const std::vector<int>& columns, int first,
+void Extremes::add(const Extremes& other) {
+  low = std::min(low, other.low);
+  high = std::max(high, other.high);
+}
+
+Extremes columnExtremes(const engine::RecordingDescription& recording, const std::vector<int>& columns, int first,
                         int end) {
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
@@ -54,6 +59,17 @@ AxisRange verticalRange(const engine::RecordingDescription& recording, const std
       }
     }
   }
+  return {low, high};
+}
+
+AxisRange verticalRange(const engine::RecordingDescription& recording, const std::vector<int>& columns, int first,
+                        int end) {
+  return rangeAround(columnExtremes(recording, columns, first, end));
+}
+
+AxisRange rangeAround(Extremes extremes) {
+  double low = extremes.low;
+  double high = extremes.high;
   if (low > high) low = high = 0.0;  // nothing on show
 
   AxisRange range;

@@ -3,6 +3,7 @@
 // significant digits, and the decimals the read-out uses for that axis.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,24 @@ struct AxisRange {
   bool operator==(const AxisRange&) const = default;
 };
 
-// Bounds of the given columns over records first .. end-1 (end limited to
-// the available records): 5 % of the span beyond the extremes, a constant
-// v on 0..2v (or 2v..0), all zero on -0.001..0.001, then rounded outward to
-// two significant digits. Values that are not finite are left out.
+// The lowest and highest finite value of some columns over records
+// first .. end-1 (end limited to the available records); low > high when
+// there is none.
+struct Extremes {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+
+  void add(const Extremes& other);
+};
+Extremes columnExtremes(const engine::RecordingDescription& recording, const std::vector<int>& columns, int first,
+                        int end);
+
+// Bounds around the extremes: 5 % of the span beyond them, a constant v on
+// 0..2v (or 2v..0), all zero (or nothing) on -0.001..0.001, then rounded
+// outward to two significant digits.
+AxisRange rangeAround(Extremes extremes);
+
+// rangeAround(columnExtremes(...)): the automatic range of a graph.
 AxisRange verticalRange(const engine::RecordingDescription& recording, const std::vector<int>& columns, int first,
                         int end);
 
