@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +31,6 @@ void FindReplaceDialog::buildUi() {
   CheckWord->setObjectName("CheckWord");
   BtnFindNext = new QPushButton(QStringLiteral("次を検索(&F)"), this);
   BtnFindNext->setObjectName("BtnFindNext");
-  BtnFindNext->setDefault(true);
   BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
   BtnCancel->setObjectName("BtnCancel");
 
@@ -106,6 +106,26 @@ void FindReplaceDialog::buildUi() {
   if (withReplace) order << BtnReplace << BtnReplaceAll;
   order << BtnCancel;
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  // No default button: a dialog's default follows the focus to whichever
+  // button had it last, so after Cancel the next Enter would close the
+  // dialog. keyPressEvent decides what Enter does instead.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+}
+
+void FindReplaceDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+    button->click();
+    return;
+  }
+  if (BtnFindNext->isEnabled()) emit findNextRequested();
 }
 
 void FindReplaceDialog::wireUp() {

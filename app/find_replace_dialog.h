@@ -39,6 +39,10 @@ class FindReplaceDialog : public QDialog {
   void replaceRequested();
   void replaceAllRequested();
 
+ protected:
+  // Enter searches, whatever has the focus but a button (which it presses).
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void buildUi();
   void wireUp();

@@ -1,5 +1,5 @@
-// Program entry of the desktop program: the single-instance guard, the six
-// windows in their order, and the message loop.
+// Program entry of the desktop program: the single-instance guard, the
+// workspace and the six windows in their order, and the message loop.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,12 +11,8 @@
 #include "app/fonts.h"
 #include "app/qt_translation.h"
 #include "app/single_instance.h"
+#include "app/desktop.h"
 #include "app/tform_main.h"
-#include "app/tform_ver.h"
-#include "device/tform_cmd.h"
-#include "device/tform_mon.h"
-#include "ui/tform_curve.h"
-#include "ui/tform_sim.h"
 
 namespace {
 
@@ -58,19 +54,8 @@ int main(int argc, char* argv[]) {
   }
 
   try {
-    orvex::app::TFormMain formMain(dialogs);
-    orvex::ui::TFormSim formSim;
-    orvex::ui::TFormCurve formCurve;
-    orvex::device::TFormCmd formCmd;
-    orvex::app::TFormVer formVer;
-    orvex::device::TFormMon formMon;
-    const orvex::app::Windows windows{&formMain, &formSim, &formCurve, &formCmd, &formVer, &formMon};
-    formMain.attachWindows(windows);
-    formSim.attachWindows(windows);
-    formCurve.attachWindows(windows);
-    formCmd.attachWindows(windows);
-    formVer.attachWindows(windows);
-    formMon.attachWindows(windows);
+    orvex::app::Desktop desktop(dialogs);
+    orvex::app::TFormMain& formMain = desktop.main();
     dialogs.setParent(&formMain);
 
     const QStringList arguments = QApplication::arguments();

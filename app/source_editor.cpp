@@ -1,13 +1,32 @@
 #include "app/source_editor.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
 namespace orvex::app {
+
+// The strip left of the text with the line numbers, as the compiler counts
+// lines in its messages (from 1).
+class LineNumberGutter : public QWidget {
+ public:
+  explicit LineNumberGutter(SourceEditor* editor) : QWidget(editor), editor(editor) {
+    setObjectName("LineNumbers");
+  }
+  QSize sizeHint() const override { return {editor->gutterWidth(), 0}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override { editor->paintGutter(event); }
+
+ private:
+  SourceEditor* editor;
+};
 
 SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -17,18 +36,68 @@ SourceEditor::SourceEditor(QWidget* parent) : QPlainTextEdit(parent) {
   // Undo belongs to the main window's history; the editor keeps none, so
   // Ctrl+Z reaches the Edit menu.
   document()->setUndoRedoEnabled(false);
+  connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+    changedFrom = changedFrom < 0 ? position : std::min(changedFrom, position);
+    changedTo = std::max(changedTo, position + added);
+  });
+  gutter = new LineNumberGutter(this);
+  connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { applyMargins(); });
+  connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+    if (dy != 0) gutter->scroll(0, dy);
+    else gutter->update(0, rect.y(), gutter->width(), rect.height());
+  });
   applyMargins();
   applyTabStop();
 }
 
 void SourceEditor::applyMargins() {
   document()->setDocumentMargin(4);
-  setViewportMargins(4, 0, 4, 0);
+  setViewportMargins(gutterWidth() + 4, 0, 4, 0);
+  if (gutter) {
+    const QRect inside = contentsRect();
+    gutter->setGeometry(QRect(inside.left(), inside.top(), gutterWidth(), inside.height()));
+  }
   // The strips outside the viewport show the editor's background, not the window's.
   QPalette p = palette();
   p.setColor(QPalette::Window, p.color(QPalette::Base));
   setPalette(p);
   setAutoFillBackground(true);
+}
+
+int SourceEditor::gutterWidth() const {
+  int digits = 1;
+  for (int lines = std::max(1, blockCount()); lines >= 10; lines /= 10) ++digits;
+  return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * std::max(digits, 3);
+}
+
+void SourceEditor::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  const QRect inside = contentsRect();
+  gutter->setGeometry(QRect(inside.left(), inside.top(), gutterWidth(), inside.height()));
+}
+
+void SourceEditor::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) applyMargins();
+}
+
+void SourceEditor::paintGutter(QPaintEvent* event) {
+  QPainter painter(gutter);
+  painter.fillRect(event->rect(), palette().color(QPalette::AlternateBase).darker(104));
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.setFont(font());
+  QTextBlock block = firstVisibleBlock();
+  int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+  const int lineHeight = fontMetrics().height();
+  while (block.isValid() && top <= event->rect().bottom()) {
+    const int bottom = top + qRound(blockBoundingRect(block).height());
+    if (block.isVisible() && bottom >= event->rect().top()) {
+      painter.drawText(0, top, gutter->width() - 6, lineHeight, Qt::AlignRight,
+                       QString::number(block.blockNumber() + 1));
+    }
+    block = block.next();
+    top = bottom;
+  }
 }
 
 void SourceEditor::applyTabStop() {
@@ -44,6 +113,16 @@ void SourceEditor::setSourceText(const QString& text) {
   all.setCharFormat(QTextCharFormat());
   moveCursor(QTextCursor::Start);
   setModified(false);
+  changedFrom = changedTo = -1;
+}
+
+std::pair<int, int> SourceEditor::takeChangedLines() {
+  if (changedFrom < 0) return {0, -1};
+  const int last = document()->characterCount() - 1;
+  const int first = document()->findBlock(std::clamp(changedFrom, 0, last)).blockNumber();
+  const int end = document()->findBlock(std::clamp(changedTo, 0, last)).blockNumber();
+  changedFrom = changedTo = -1;
+  return {first, end};
 }
 
 bool SourceEditor::isModified() const { return document()->isModified(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <utility>
 
 #include "base/undo_buffer.h"
 
@@ -14,8 +15,10 @@ class SourceEditor : public QPlainTextEdit {
  public:
   explicit SourceEditor(QWidget* parent = nullptr);
 
-  // The text margins: 8 pixels left and right, 4 top and bottom.
+  // The text margins: 8 pixels left and right, 4 top and bottom; on the
+  // left the line-number gutter comes before them.
   void applyMargins();
+  int gutterWidth() const;
   // One tab stop: twice the dialog base unit, in dialog units (four average
   // characters of the interface font).
   void applyTabStop();
@@ -30,6 +33,12 @@ class SourceEditor : public QPlainTextEdit {
   bool isModified() const;
   void setModified(bool modified);
 
+  // The lines (block numbers, first and last) that text changes touched
+  // since the last call or the last setSourceText; first > last when none.
+  // Whoever colours comments after a change asks this, so that a paste of
+  // many lines is coloured as a whole, not only on the caret's line.
+  std::pair<int, int> takeChangedLines();
+
  signals:
   void keyReleased(int key);
   void mousePressed();
@@ -37,6 +46,15 @@ class SourceEditor : public QPlainTextEdit {
  protected:
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  friend class LineNumberGutter;
+  void paintGutter(QPaintEvent* event);
+  QWidget* gutter = nullptr;
+  int changedFrom = -1;  // character positions of the changes not yet taken
+  int changedTo = -1;
 };
 
 // The undo history's view of a SourceEditor.

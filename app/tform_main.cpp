@@ -34,14 +34,12 @@
 #include "app/tool_icons.h"
 #include "app/window_placement.h"
 #include "compiler/compile_result.h"
-#include "device/tform_cmd.h"
-#include "device/tform_mon.h"
-#include "ui/tform_curve.h"
-#include "ui/tform_sim.h"
+#include "device/frames.h"
 
 namespace orvex::app {
 
-TFormMain::TFormMain(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+TFormMain::TFormMain(Workspace& workspace, QWidget* parent)
+    : QMainWindow(parent), space(workspace), dialogs_(workspace.dialogs()) {
   setObjectName("FormMain");
   setWindowTitle(QStringLiteral(" voridozuv OrvexS 1.81"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -58,12 +56,6 @@ TFormMain::TFormMain(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
 }
 
 TFormMain::~TFormMain() = default;
-
-void TFormMain::attachWindows(const Windows& set) {
-  windows = set;
-  if (windows.mon) connect(windows.mon, &device::TFormMon::listingRequested, this, &TFormMain::listTables);
-  if (windows.ver) connect(windows.ver, &TFormVer::homeRequested, this, &TFormMain::MenuHomeClick);
-}
 
 // --- building ---------------------------------------------------------------
 
@@ -380,6 +372,16 @@ void TFormMain::wireUp() {
   connect(ReplaceDialog, &FindReplaceDialog::replaceAllRequested, this, [this] {
     ReplaceAll(ReplaceDialog->findText(), ReplaceDialog->replaceText(), ReplaceDialog->options());
   });
+
+  // What the other windows and the unit link change in this window.
+  connect(&space, &Workspace::statusShown, this, [this](StatusWindow window, int panel, const QString& text) {
+    if (window == StatusWindow::main) setStatusText(panel, text);
+  });
+  connect(&space, &Workspace::deviceMenusChanged, this, &TFormMain::setDeviceMenusEnabled);
+  connect(&space, &Workspace::programActionsChanged, this, [this](bool enabled) {
+    MenuWrite->setEnabled(enabled);
+    MenuCmdFile->setEnabled(enabled);
+  });
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
@@ -414,7 +416,6 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::FormShow() {
   MemoSrc->applyTabStop();
-  if (windows.curve) windows.curve->dialogColour = 0xA0A0A0;
   MenuWrite->setEnabled(false);
 
   settingsKey = std::make_unique<QSettings>(QStringLiteral("Kelmar"), QStringLiteral("OrvexS"));
@@ -423,63 +424,43 @@ void TFormMain::FormShow() {
   fontDialogFont = QFont(settingsValues.FontName, settingsValues.FontSize > 0 ? settingsValues.FontSize : kEditorFontPoints);
   fontDialogFont.setFixedPitch(true);
   fontDialogFont.setStyleHint(QFont::TypeWriter);
-  if (windows.curve) windows.curve->dialogColour = settingsValues.Color;
-  if (windows.mon) windows.mon->setHistoryText(settingsValues.CmdMon);
+  // The curve window's colour, the monitor's send history and its showing
+  // under the access word.
+  space.applySettings(settingsValues);
   accessMode = settingsValues.mode;
   revisionOverride = settingsValues.sNum;
 
   recent = std::make_unique<base::RecentFiles>(base::RecentFiles::kCapacity, settingsValues.History.toStdString());
 
-  if (accessMode == kAccessWord && windows.mon) windows.mon->show();
 
   trackChanges = false;
-  if (windows.cmd) windows.cmd->commandCapture = false;
+  space.commandCapture = false;
   MenuCmdFile->setEnabled(false);
 
   mainUndo = std::make_unique<EditorWithHistory>(MemoSrc);
 
-  placeCompanionWindows();
+  emit companionsPlacing();
   if (!startupProject.isEmpty()) lastOpened = startupProject.toStdString();
   OpenProject(lastOpened);
 
-  if (windows.cmd) windows.cmd->openUnit();
+  space.openUnit();
   appendMemoryReport();
 
   TimerSim->start();
   TimerUndo->start();
 }
 
-// Before the start-up project is opened: a project without placement keys
-// leaves the simulator and curve windows where these defaults put them.
-void TFormMain::placeCompanionWindows() {
-  if (!windows.sim || !windows.curve) return;
-  const QScreen* display = screen();
-  if (!display) return;
-  // Narrowed no further than its toolbar needs: a button pushed into the
-  // toolbar's overflow menu is as good as missing for a new user.
-  int simNarrowest = windows.sim->minimumWidth();
-  if (const auto* bar = windows.sim->findChild<QToolBar*>(QStringLiteral("ToolBar"))) {
-    simNarrowest = std::clamp(bar->sizeHint().width(), simNarrowest, windows.sim->maximumWidth());
-  }
-  const int curveNarrowest = std::max(windows.curve->minimumWidth(), windows.curve->minimumSizeHint().width());
-  const CompanionPlacement place = companionDefaults(display->availableGeometry(), geometry(), windows.sim->size(),
-                                                     windows.curve->size(), simNarrowest, curveNarrowest);
-  windows.sim->setGeometry(place.sim);
-  windows.curve->setGeometry(place.curve);
-}
-
 void TFormMain::appendMemoryReport() {
-  if (!windows.mon) return;
   struct sysinfo info {};
   if (::sysinfo(&info) != 0) return;
   const unsigned long long unit = info.mem_unit ? info.mem_unit : 1;
   const unsigned long long total = static_cast<unsigned long long>(info.totalram) * unit / 1000000ULL;
   const unsigned long long available =
       static_cast<unsigned long long>(info.freeram + info.bufferram) * unit / 1000000ULL;
-  windows.mon->appendMessage(QStringLiteral(" "));
-  windows.mon->appendMessage(QStringLiteral("memory total     %1 MB").arg(total));
-  windows.mon->appendMessage(QStringLiteral("memory available %1 MB").arg(available));
-  windows.mon->appendMessage(QStringLiteral(" "));
+  space.log(QStringLiteral(" "));
+  space.log(QStringLiteral("memory total     %1 MB").arg(total));
+  space.log(QStringLiteral("memory available %1 MB").arg(available));
+  space.log(QStringLiteral(" "));
 }
 
 void TFormMain::resizeEvent(QResizeEvent* event) {
@@ -494,6 +475,7 @@ void TFormMain::applyResizeRules() {
     const std::u16string path = QString::fromStdString(projectFile).toStdU16String();
     setWindowTitle(designCaption + QStringLiteral("  ") + QString::fromStdU16String(base::shortenPath(path, width())));
   }
+  showModifiedMarks();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
@@ -512,25 +494,25 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TFormMain::FormClose() {
-  if (windows.sim && windows.sim->isRunning()) {
+  if (space.unitBusy()) {
     dialogs_.inform(QStringLiteral("運転を停止します"));
-    stopUnit();
+    space.sendStopSequence();
   }
-  // The answer can save or discard but not stop the close; only a save
-  // that was asked for and failed keeps the window, so nothing is lost.
-  if (AskSaveChanges(Buttons::YesNo) && saveFailed) return false;
-  if (windows.cmd) windows.cmd->sendCommand("#02g00");
+  // Cancel keeps the window, as it does for the quit command; so does a
+  // save that was asked for and did not happen, so nothing is lost.
+  if (AskSaveChanges(Buttons::YesNoCancel)) return false;
+  space.sendCommand(std::string(device::frames::kLiveRecordsOff));
   TimerSim->stop();
   TimerUndo->stop();
 
   if (settingsKey) {
     settingsValues.CodeFile = QString::fromStdString(projectFile);
-    if (windows.curve) settingsValues.Color = windows.curve->dialogColour;
     if (recent) {
       recent->Add("");
       settingsValues.History = QString::fromStdString(recent->HistoryText());
     }
-    if (windows.mon) settingsValues.CmdMon = windows.mon->historyText();
+    // The curve window's colour and the monitor's send history.
+    space.gatherSettings(settingsValues);
     settingsValues.FontName = fontDialogFont.family();
     settingsValues.FontSize = fontDialogFont.pointSize();
     settingsValues.FontChar = kShiftJisCharset;
@@ -539,9 +521,7 @@ bool TFormMain::FormClose() {
     }
     settingsKey.reset();
   }
-  if (windows.sim) windows.sim->close();
-  if (windows.mon) windows.mon->close();
-  if (windows.curve) windows.curve->close();
+  space.closeWindows();
   FindDialog->close();
   ReplaceDialog->close();
   recent.reset();
@@ -552,7 +532,7 @@ void TFormMain::MenuQuitClick() {
   guarded([this] {
     if (ConfirmStopRunning()) return;
     if (AskSaveChanges(Buttons::YesNoCancel)) return;
-    if (windows.sim) windows.sim->modified = false;
+    space.setModified(false);
     MemoSrc->setModified(false);
     close();
   });
@@ -560,27 +540,20 @@ void TFormMain::MenuQuitClick() {
 
 bool TFormMain::ConfirmStopRunning() {
   TimerSim->stop();
-  if (!windows.sim || !windows.sim->isRunning()) return false;
+  if (!space.unitBusy()) return false;
   const Answer answer = dialogs_.ask(
       kQuestionCaption,
       QStringLiteral("現在運転中です。\n停止しても良いですか？             \n\n｢はい｣を押すと運転停止します。"),
       Buttons::YesNo);
   if (answer != Answer::Yes) return true;
-  windows.sim->releaseRunButton();
-  windows.sim->ToolBtnStopClick();
-  windows.sim->releaseRunButton();
+  space.requestUnitStop();
   return false;
-}
-
-void TFormMain::stopUnit() {
-  if (windows.cmd) windows.cmd->stopSequence();
 }
 
 void TFormMain::TimerSimTimer() {
   guarded([this] {
     TimerSim->stop();
-    if (!windows.sim) return;
-    if (base::GetLineValue(windows.sim->projectLines, "#viewSim=", "0") == "1") BtnGenClick();
+    if (base::GetLineValue(space.projectLines(), "#viewSim=", "0") == "1") BtnGenClick();
   });
 }
 
@@ -653,7 +626,7 @@ void TFormMain::MenuProgramClick() { openAddress(kProgrammingPage); }
 void TFormMain::MenuHomeClick() { openAddress(kHomePage); }
 
 void TFormMain::MenuAboutClick() {
-  if (windows.ver) windows.ver->showCentred();
+  emit aboutRequested();
 }
 
 }  // namespace orvex::app

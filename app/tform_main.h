@@ -1,7 +1,7 @@
 // TFormMain, the main window: the tabbed source editor (MemoSrc and the
 // additional pages), the message pane MemoErr, menus, toolbar and status bar.
-// It owns the project operations, the editor services and the compile
-// command; the project's lines live in the simulator window.
+// It runs the project operations, the editor services and the compile
+// command; the project's lines and the last compile live in the workspace.
 //
 // The class is split over several files: tform_main.cpp builds and wires the
 // window and runs its life cycle (first show, resize, close, timers, help);
@@ -22,7 +22,7 @@
 #include "base/recent_files.h"
 #include "app/settings.h"
 #include "app/source_editor.h"
-#include "app/windows.h"
+#include "app/workspace.h"
 
 class QAction;
 class QLabel;
@@ -44,12 +44,11 @@ namespace orvex::app {
 
 class FindReplaceDialog;
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public ProjectHost {
   Q_OBJECT
  public:
-  explicit TFormMain(Dialogs& dialogs, QWidget* parent = nullptr);
+  explicit TFormMain(Workspace& workspace, QWidget* parent = nullptr);
   ~TFormMain() override;
-  void attachWindows(const Windows& windows);
 
   // A project named on the command line replaces "CodeFile" at start-up.
   void setStartupProject(const QString& path) { startupProject = path; }
@@ -66,8 +65,8 @@ class TFormMain : public QMainWindow {
   // Both return true when the project was not saved: the name dialog was
   // cancelled, or a file could not be written (already reported). The
   // caller's action (new, open, quit) then stops.
-  bool SaveProject();
-  bool SaveProjectAs();
+  bool SaveProject() override;
+  bool SaveProjectAs() override;
   bool JumpToError(int lineIndex);       // true = jumped
   void ToolBtnMsgClick();
   void MenuHomeClick();
@@ -80,8 +79,6 @@ class TFormMain : public QMainWindow {
   bool messagePaneVisible() const;
   // Device menus (MenuInfo, MenuStdAlone, MenuWrite) follow the unit.
   void setDeviceMenusEnabled(bool enabled);
-  // The unit's stop sequence, through the command window.
-  void stopUnit();
   Dialogs& dialogs() { return dialogs_; }
 
   // --- editor services that the find and replace dialogs run --------------
@@ -107,7 +104,13 @@ class TFormMain : public QMainWindow {
   int tickCount() const { return ticks; }
   bool trackingChanges() const { return trackChanges; }
   QString baseCaption() const { return designCaption; }
-  std::shared_ptr<const compiler::CompileResult> lastCompile() const { return compiled; }
+  std::shared_ptr<const compiler::CompileResult> lastCompile() const { return space.lastCompile(); }
+
+ signals:
+  // At the first show, before the start-up project opens: the simulator and
+  // curve windows take their default places beside this window.
+  void companionsPlacing();
+  void aboutRequested();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -146,7 +149,6 @@ class TFormMain : public QMainWindow {
   void MenuEditClick();
   void MenuEditHidden();
   void appendMemoryReport();
-  void placeCompanionWindows();
 
   // tform_main_project.cpp: project and page operations, recent files
   void MenuNewClick();
@@ -168,8 +170,9 @@ class TFormMain : public QMainWindow {
   void CloseAllPages();
   void MovePage(int from, int to);
   void setTabCaption(int tab, const QString& caption);
-  void placeWindow(QWidget* window, const char* topKey, const char* leftKey, const char* heightKey,
-                   const char* widthKey);
+  // "*" before the title while anything is unsaved, and before the caption
+  // of each tab whose text is.
+  void showModifiedMarks();
   void setProjectSaveEnabled(bool enabled);
   void addRecent(const std::string& path);
   void rebuildRecentMenu();
@@ -196,14 +199,13 @@ class TFormMain : public QMainWindow {
 
   // tform_main_compile.cpp
   void runCompile();
-  void listTables(bool tokens);
 
   // Runs a handler body; an exception ends the operation with the standard error display.
   template <typename F>
   void guarded(F&& body);
 
+  Workspace& space;
   Dialogs& dialogs_;
-  Windows windows;
   QString startupProject;
   std::unique_ptr<QSettings> settingsKey;  // open from the first show to the close
   AppSettings settingsValues;
@@ -232,7 +234,6 @@ class TFormMain : public QMainWindow {
   bool mainSourceUnreadable = false;      // the open project's main source could not be read
   QFont fontDialogFont;
 
-  std::shared_ptr<const compiler::CompileResult> compiled;  // the last compile
   int lastErrorCount = 0;
 
   // Controls.

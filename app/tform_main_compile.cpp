@@ -8,17 +8,10 @@
 #include "base/file_names.h"
 #include "app/tform_main.h"
 #include "compiler/compiler.h"
-#include "compiler/listing.h"
-#include "device/tform_cmd.h"
-#include "device/tform_mon.h"
-#include "ui/tform_curve.h"
-#include "ui/tform_sim.h"
 
 namespace orvex::app {
 
 namespace {
-
-constexpr int kMonitorLineLimit = 500;  // the monitor's log is cleared beyond this at a compile
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -31,9 +24,7 @@ void TFormMain::BtnGenClick() {
 void TFormMain::runCompile() {
   if (ConfirmStopRunning()) return;
   MemoErr->clear();
-  if (windows.sim && windows.sim->isVisible()) windows.sim->close();
-  if (windows.curve && windows.curve->isVisible()) windows.curve->close();
-  if (windows.mon && windows.mon->messageLineCount() > kMonitorLineLimit) windows.mon->clearMessages();
+  space.discardProgram();
 
   compiler::CompileInput input;
   input.mainSheet = {mainSheetCaption.toStdString(), MemoSrc->toPlainText().toStdString()};
@@ -43,10 +34,9 @@ void TFormMain::runCompile() {
   // Included files sit next to the project; before the first save, next to
   // the file last chosen in the open dialog.
   input.projectFolder = base::FolderPart(projectFile.empty() ? lastOpened : projectFile);
-  if (windows.cmd) input.device = windows.cmd->info;
+  input.device = space.deviceInfo();
 
   auto result = std::make_shared<compiler::CompileResult>(compiler::compile(input));
-  compiled = result;
   lastErrorCount = result->errorCount;
 
   for (const std::string& line : result->messages) MemoErr->appendPlainText(qs(line));
@@ -54,16 +44,12 @@ void TFormMain::runCompile() {
   MemoErr->moveCursor(result->succeeded ? QTextCursor::End : QTextCursor::Start);
   setMessagePaneVisible(true);
   ToolBtnMsg->setToolTip(QStringLiteral("メッセージを閉じます"));
-  if (windows.mon) {
-    for (const std::string& line : result->trace) windows.mon->appendMessage(qs(line));
-    if (result->showTokenView) windows.mon->selectTokenView();
-  }
+  // The monitor takes the trace and the listing from here.
+  space.publishCompile(result);
   for (const std::string& notice : result->notices) dialogs_.inform(qs(notice));
 
-  if (windows.mon) listTables(windows.mon->tokenViewSelected());
-
   if (result->succeeded) {
-    if (windows.sim) windows.sim->showCompiled(result);
+    space.presentProgram();
     MenuCmdFile->setEnabled(true);
   }
 
@@ -71,19 +57,6 @@ void TFormMain::runCompile() {
   for (int i = 0; i < lines; ++i) {
     if (jumpToErrorLine(i, true) != JumpResult::NoMatch) break;
   }
-}
-
-void TFormMain::listTables(bool tokens) {
-  if (!windows.mon) return;
-  if (!compiled) {
-    windows.mon->setListing(QString());
-    return;
-  }
-  QStringList listing;
-  const std::vector<std::string> lines =
-      tokens ? compiler::tokenListing(compiled->tokens) : compiler::symbolListing(compiled->symbols);
-  for (const std::string& line : lines) listing << qs(line);
-  windows.mon->setListing(listing.join('\n'));
 }
 
 }  // namespace orvex::app

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "base/edit_rules.h"
+#include "base/scoped_flag.h"
 #include "app/find_replace_dialog.h"
 #include "app/tform_main.h"
 
@@ -47,15 +48,20 @@ void TFormMain::EditorChange() {
   if (!trackChanges) return;
   if (ticks != lastSnapshotTick) ActiveUndoBuffer().Snapshot();
   SourceEditor* editor = ActiveEditor();
-  colourLine(editor, editor->textCursor().blockNumber());
+  // Every line the change touched, at once: a pasted block of comments
+  // turns green as typed ones do.
+  auto [first, last] = editor->takeChangedLines();
+  if (first > last) first = last = editor->textCursor().blockNumber();
+  for (int line = first; line <= last; ++line) colourLine(editor, line);
+  editor->takeChangedLines();  // the colouring's own format changes
   lastSnapshotTick = ticks;
+  showModifiedMarks();
 }
 
 void TFormMain::colourLine(SourceEditor* editor, int line) {
   const QTextBlock block = editor->document()->findBlockByNumber(line);
   if (!block.isValid()) return;
-  const bool tracking = trackChanges;
-  trackChanges = false;
+  base::ScopedFlag quiet(trackChanges, false);
   {
     KeepModified keep(editor);
     QTextCursor cursor(editor->document());
@@ -65,12 +71,10 @@ void TFormMain::colourLine(SourceEditor* editor, int line) {
     paint(cursor, start, comment < 0 ? end : start + comment, kTextColour);
     if (comment >= 0) paint(cursor, start + comment, end, kCommentColour);
   }
-  trackChanges = tracking;
 }
 
 void TFormMain::ColourComments(SourceEditor* editor) {
-  const bool tracking = trackChanges;
-  trackChanges = false;
+  base::ScopedFlag quiet(trackChanges, false);
   {
     KeepModified keep(editor);
     QTextCursor cursor(editor->document());
@@ -80,7 +84,6 @@ void TFormMain::ColourComments(SourceEditor* editor) {
       paint(cursor, block.position() + comment, block.position() + block.length() - 1, kCommentColour);
     }
   }
-  trackChanges = tracking;
 }
 
 void TFormMain::EditorSelectionChange() {
@@ -124,6 +127,8 @@ void TFormMain::TimerUndoTimer() {
   ToolBtnUndo->setEnabled(undo.CanUndo());
   ToolBtnRedo->setEnabled(undo.CanRedo());
   if (ticks++ == 2) ColourComments(ActiveEditor());
+  // Saves, undos and the simulator's changes show within a tick.
+  showModifiedMarks();
 }
 
 void TFormMain::MenuUndoClick() {
@@ -131,10 +136,14 @@ void TFormMain::MenuUndoClick() {
     const QString name = sender() ? sender()->objectName() : QString();
     SourceEditor* editor = ActiveEditor();
     if (name == "MenuUndo" || name == "ToolBtnUndo" || name == "MenuRedo" || name == "ToolBtnRedo") {
-      trackChanges = false;
+      base::ScopedFlag quiet(trackChanges, false, true);
       const bool undo = name == "MenuUndo" || name == "ToolBtnUndo";
-      if (undo ? ActiveUndoBuffer().Undo() : ActiveUndoBuffer().Redo()) ticks = 0;
-      trackChanges = true;
+      if (undo ? ActiveUndoBuffer().Undo() : ActiveUndoBuffer().Redo()) {
+        ticks = 0;
+        // The restored text comes back plain: its comments are coloured now,
+        // not ticks later.
+        ColourComments(editor);
+      }
     } else if (name == "MenuCut" || name == "ToolBtnCut") {
       editor->cut();
     } else if (name == "MenuCopy" || name == "ToolBtnCpy") {
@@ -205,7 +214,7 @@ int TFormMain::ReplaceAll(const QString& what, const QString& with, const base::
 
 void TFormMain::MenuFontClick() {
   guarded([this] {
-    trackChanges = false;
+    base::ScopedFlag quiet(trackChanges, false, true);
     const std::optional<QFont> chosen = dialogs_.chooseFont(fontDialogFont);
     if (chosen) {
       fontDialogFont = *chosen;
@@ -217,7 +226,6 @@ void TFormMain::MenuFontClick() {
         ColourComments(editor);
       }
     }
-    trackChanges = true;
   });
 }
 

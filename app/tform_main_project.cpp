@@ -1,6 +1,7 @@
 // TFormMain: project and page operations, the save-changes question and
 // the recent-files menu.
 #include <QAction>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -14,11 +15,9 @@
 
 #include "base/file_names.h"
 #include "base/project_model.h"
+#include "base/scoped_flag.h"
 #include "app/tform_main.h"
 #include "app/window_placement.h"
-#include "device/tform_mon.h"
-#include "ui/tform_curve.h"
-#include "ui/tform_sim.h"
 
 namespace orvex::app {
 
@@ -45,7 +44,7 @@ QString tabText(const QString& caption) {
 // --- modified state -----------------------------------------------------------------
 
 bool TFormMain::IsModified() const {
-  if (windows.sim && windows.sim->modified) return true;
+  if (space.modified()) return true;
   // Text changes count whether or not a project was ever opened: a new
   // project's text would otherwise be dropped without a question. An edit
   // not yet taken into the history still shows in the editor's flag.
@@ -57,13 +56,14 @@ bool TFormMain::IsModified() const {
 }
 
 void TFormMain::ClearModified() {
-  if (windows.sim) windows.sim->modified = false;
+  space.setModified(false);
   MemoSrc->setModified(false);
   mainUndo->undo.clearChanged();
   for (PageSheet& page : pages) {
     page.editor->setModified(false);
     page.history->undo.clearChanged();
   }
+  showModifiedMarks();
 }
 
 bool TFormMain::AskSaveChanges(Buttons buttons) {
@@ -85,16 +85,15 @@ bool TFormMain::AskSaveChanges(Buttons buttons) {
 
 bool TFormMain::NewProject() {
   if (AskSaveChanges(Buttons::YesNoCancel)) return true;
-  if (windows.sim && windows.sim->isVisible()) windows.sim->close();
-  if (windows.curve && windows.curve->isVisible()) windows.curve->close();
+  space.discardProgram();
   MemoSrc->clear();
   MemoErr->clear();
-  if (windows.sim) windows.sim->projectLines.clear();
+  space.projectLines().clear();
   CloseAllPages();
   projectFile.clear();
   mainSourceUnreadable = false;
   setProjectSaveEnabled(false);
-  if (windows.sim) windows.sim->projectLines = base::NewProjectLines();
+  space.projectLines() = base::NewProjectLines();
   setWindowTitle(designCaption + QStringLiteral("  新規プロジェクト"));
   setTabCaption(0, QStringLiteral("(Untitled)"));
   MemoSrc->setFont(fontDialogFont);
@@ -106,73 +105,46 @@ bool TFormMain::NewProject() {
   return false;
 }
 
-void TFormMain::placeWindow(QWidget* window, const char* topKey, const char* leftKey, const char* heightKey,
-                            const char* widthKey) {
-  base::ProjectLines& lines = windows.sim->projectLines;
-  // A value that is not a decimal integer is reported and that one value
-  // is left alone; the open goes on, so the project is never half-loaded.
-  auto read = [&](const char* key, int current) {
-    if (key == nullptr) return current;
-    const std::string text = base::GetLineValue(lines, key, std::to_string(current));
-    if (const auto value = base::PlacementValue(text)) return *value;
-    dialogs_.showError(QStringLiteral("'%1' は整数として読めません (%2)").arg(qs(text), QString::fromLatin1(key)));
-    return current;
-  };
-  // Client-area coordinates, as the save writes them: the frame's position
-  // is not known before the window manager has drawn it, and mixing the two
-  // would move the window by its title bar at every save and open.
-  const QRect now = window->geometry();
-  const int top = read(topKey, now.y());
-  const int left = read(leftKey, now.x());
-  const int height = read(heightKey, now.height());
-  const int width = read(widthKey, now.width());
-  std::vector<QRect> screens;
-  for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
-  window->setGeometry(reachablePlace(QRect(left, top, width, height), screens));
-}
-
-void TFormMain::OpenProject(const std::string& name) {
+void TFormMain::OpenProject(const std::string& requested) {
+  // Kept absolute from here on: the recent list, the settings and the
+  // window title must mean the same file whatever folder a later start is in.
+  const std::string name =
+      requested.empty() ? requested : QFileInfo(qs(requested)).absoluteFilePath().toStdString();
   if (ConfirmStopRunning()) return;
   trackChanges = false;
-  if (windows.sim && windows.sim->isVisible()) windows.sim->close();
-  if (windows.curve && windows.curve->isVisible()) windows.curve->close();
+  space.discardProgram();
   MemoErr->clear();
   setMessagePaneVisible(false);
   ToolBtnMsg->setToolTip(QStringLiteral("メッセージを開きます"));
   CloseAllPages();
-  if (windows.sim) windows.sim->projectFolder = base::FolderPart(name);
+  space.setProjectFolder(base::FolderPart(name));
   if (name.empty()) {
     NewProject();
     return;
   }
   Result<base::ProjectLines> lines = base::LoadProjectLines(name);
   if (!lines) {
-    if (windows.mon) windows.mon->appendMessage(qs(lines.status().toString()));
+    space.log(qs(lines.status().toString()));
     dialogs_.inform(QStringLiteral("プロジェクトファイル ") + qs(name) + QStringLiteral(" が見つかりません"));
     NewProject();
     return;
   }
-  windows.sim->projectLines = std::move(*lines);
+  space.projectLines() = std::move(*lines);
   addRecent(name);
   projectFile = name;
 
-  if (windows.mon) {
-    windows.mon->clearMessages();
-    for (const std::string& line : windows.sim->projectLines) windows.mon->appendMessage(qs(line));
-  }
-  placeWindow(this, "#topMain=", "#leftMain=", "#heightMain=", "#widthMain=");
-  placeWindow(windows.sim, "#topSim=", "#leftSim=", "#heightSim=", nullptr);
-  if (windows.curve) placeWindow(windows.curve, "#topCurve=", "#leftCurve=", "#heightCurve=", "#widthCurve=");
-  if (windows.mon) {
-    windows.mon->move(geometry().x() + width() - windows.mon->tokenPanelWidth() - windows.mon->splitterWidth(),
-                      geometry().y());
-    windows.mon->resize(windows.mon->width(), height());
-  }
+  // The monitor shows the lines as read.
+  space.clearLog();
+  for (const std::string& line : space.projectLines()) space.log(qs(line));
+  placeFromProject(*this, space.projectLines(), {"#topMain=", "#leftMain=", "#heightMain=", "#widthMain="},
+                   dialogs_);
+  // The companion windows take their places.
+  space.announceProjectOpened(geometry());
 
   const std::string sourcePath = base::SourceNameOf(name);
   Result<std::string> source = base::LoadSourceText(sourcePath);
   if (!source) {
-    if (windows.mon) windows.mon->appendMessage(qs(source.status().toString()));
+    space.log(qs(source.status().toString()));
     dialogs_.inform(QStringLiteral("ソースファイルが見つかりません"));
     setStatusText(1, QStringLiteral("ソースファイルが見つかりません"));
     ToolBtnGen->setEnabled(false);
@@ -188,16 +160,15 @@ void TFormMain::OpenProject(const std::string& name) {
   ToolBtnGen->setEnabled(true);
   setProjectSaveEnabled(true);
 
-  trackChanges = false;
+  base::ScopedFlag quiet(trackChanges, false, true);
   MemoSrc->setSourceText(qs(*source));
   MemoSrc->setFont(fontDialogFont);
   mainUndo->undo.Reset();
   lastSnapshotTick = -1;
   ColourComments(MemoSrc);
 
-  for (const std::string& page : base::TakePageNames(windows.sim->projectLines)) AddPageFile(qs(page));
+  for (const std::string& page : base::TakePageNames(space.projectLines())) AddPageFile(qs(page));
   Page->setCurrentIndex(0);
-  trackChanges = true;
   // The caption follows the project just opened, also when the placement
   // left the window's size as it was.
   applyResizeRules();
@@ -206,33 +177,31 @@ void TFormMain::OpenProject(const std::string& name) {
 bool TFormMain::SaveProject() {
   saveFailed = false;
   if (projectFile.empty() || mainSourceUnreadable) return SaveProjectAs();
-  base::ProjectLines& lines = windows.sim->projectLines;
+  base::ProjectLines& lines = space.projectLines();
   auto put = [&](const char* key, int value) { base::SetLineValue(lines, key, std::to_string(value)); };
   put("#heightMain=", height());
   put("#widthMain=", width());
   put("#leftMain=", geometry().x());
   put("#topMain=", geometry().y());
-  ui::TFormSim* sim = windows.sim;
-  put("#topSim=", sim->geometry().y());
-  put("#leftSim=", sim->geometry().x());
-  put("#heightSim=", sim->height());
-  put("#widthSim=", sim->width());
-  const ui::TFormSim::Layout layout = sim->layoutValues();
+  const CompanionLayout companions = space.collectLayout();
+  put("#topSim=", companions.sim.y());
+  put("#leftSim=", companions.sim.x());
+  put("#heightSim=", companions.sim.height());
+  put("#widthSim=", companions.sim.width());
+  const SimPanelLayout& layout = companions.simPanels;
   put("#widthCon=", layout.widthCon);
   put("#posSplit=", layout.posSplit);
   put("#posSplitC=", layout.posSplitC);
   put("#posVar=", layout.posVar);
   put("#viewTrack=", layout.viewTrack ? 1 : 0);
-  QWidget* curve = windows.curve;
-  put("#heightCurve=", curve ? curve->height() : 0);
-  put("#widthCurve=", curve ? curve->width() : 0);
-  put("#leftCurve=", curve ? curve->geometry().x() : 0);
-  put("#topCurve=", curve ? curve->geometry().y() : 0);
-  if (sim->isVisible()) {
-    sim->commitRunEdits();
-    base::SetLineValue(lines, "#dtMsec=", sim->periodText().toStdString());
-    base::SetLineValue(lines, "#thin=", sim->thinText().toStdString());
-    base::SetLineValue(lines, "#recTime=", sim->recText().toStdString());
+  put("#heightCurve=", companions.curve.height());
+  put("#widthCurve=", companions.curve.width());
+  put("#leftCurve=", companions.curve.x());
+  put("#topCurve=", companions.curve.y());
+  if (companions.simVisible) {
+    base::SetLineValue(lines, "#dtMsec=", companions.period.toStdString());
+    base::SetLineValue(lines, "#thin=", companions.thin.toStdString());
+    base::SetLineValue(lines, "#recTime=", companions.rec.toStdString());
     base::SetLineValue(lines, "#viewSim=", "1");
   } else {
     base::SetLineValue(lines, "#viewSim=", "0");
@@ -247,13 +216,14 @@ bool TFormMain::SaveProject() {
     dialogs_.showError(qs(status.message()));
     return true;
   }
-  sim->modified = false;
+  space.setModified(false);
 
   mainUndo->undo.Reset();
   for (PageSheet& page : pages) page.history->undo.Reset();
   lastSnapshotTick = -1;
   setProjectSaveEnabled(true);
   addRecent(projectFile);
+  showModifiedMarks();
   return false;
 }
 
@@ -280,7 +250,7 @@ bool TFormMain::SaveProjectAs() {
   setTabCaption(0, caption);
   if (SaveProject()) return true;
   setWindowTitle(designCaption + QStringLiteral("  ") + qs(projectFile));
-  if (windows.sim) windows.sim->projectFolder = base::FolderPart(projectFile);
+  space.setProjectFolder(base::FolderPart(projectFile));
   return false;
 }
 
@@ -290,7 +260,7 @@ void TFormMain::setProjectSaveEnabled(bool enabled) {
   // While the project has no file, Ctrl+S asks for a name as Save As does,
   // instead of falling silent with the disabled menu item.
   SaveKeyUnnamed->setEnabled(!enabled);
-  if (windows.sim) windows.sim->setSaveEnabled(enabled);
+  space.setSaveEnabled(enabled);
 }
 
 void TFormMain::MenuNewClick() {
@@ -355,10 +325,8 @@ void TFormMain::InportClick() {
       mainUndo->undo.Reset();
       lastSnapshotTick = -1;
     }
-    const bool tracking = trackChanges;
-    trackChanges = false;
+    base::ScopedFlag quiet(trackChanges, false);
     ColourComments(editor);
-    trackChanges = tracking;
   });
 }
 
@@ -393,6 +361,20 @@ void TFormMain::setTabCaption(int tab, const QString& caption) {
     pages[tab - 1].caption = caption;
   }
   Page->setTabText(tab, tabText(caption));
+  showModifiedMarks();
+}
+
+void TFormMain::showModifiedMarks() {
+  if (!mainUndo) return;
+  auto mark = [](bool modified, const QString& text) { return modified ? QStringLiteral("*") + text : text; };
+  auto unmarked = [](QString text) { return text.startsWith('*') ? text.mid(1) : text; };
+  setWindowTitle(mark(IsModified(), unmarked(windowTitle())));
+  Page->setTabText(0, mark(mainUndo->undo.changed() || MemoSrc->isModified(), tabText(mainSheetCaption)));
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const PageSheet& page = pages[i];
+    Page->setTabText(static_cast<int>(i) + 1,
+                     mark(page.history->undo.changed() || page.editor->isModified(), tabText(page.caption)));
+  }
 }
 
 bool TFormMain::FindPageByCaption(const QString& caption) const {
@@ -435,22 +417,20 @@ void TFormMain::AddPageFile(const QString& fileName) {
   }
   Result<std::string> text = base::LoadSourceText(base::FolderPart(projectFile) + fileName.toStdString());
   if (!text) {
-    if (windows.mon) windows.mon->appendMessage(qs(text.status().toString()));
+    space.log(qs(text.status().toString()));
     dialogs_.inform(fileName + QStringLiteral(" を読めません"));
     return;
   }
   CreatePage(fileName);
   PageSheet& page = pages.back();
-  trackChanges = false;
+  base::ScopedFlag quiet(trackChanges, false, true);
   page.editor->setSourceText(qs(*text));
   applyEditorFont(page.editor);
   Page->setCurrentWidget(page.sheet);
-  trackChanges = false;
   ColourComments(page.editor);
   page.editor->setModified(false);
   page.history->undo.Reset();
   lastSnapshotTick = -1;
-  trackChanges = true;
 }
 
 void TFormMain::CloseAllPages() {
@@ -471,6 +451,9 @@ void TFormMain::MenuNewFileClick() {
     }
     CreatePage(QStringLiteral("untitled"));
     pages.back().history->undo.Reset();
+    // The new page is where the user goes next.
+    Page->setCurrentWidget(pages.back().sheet);
+    pages.back().editor->setFocus();
   });
 }
 
@@ -478,7 +461,7 @@ void TFormMain::MenuOpenFileClick() {
   guarded([this] {
     FileDialogSetup setup;
     setup.title = QStringLiteral("ファイルを開く");
-    setup.folder = windows.sim ? qs(windows.sim->projectFolder) : QString();
+    setup.folder = qs(space.projectFolder());
     const std::optional<FileChoice> choice = dialogs_.openFile(setup);
     if (!choice) return;
     AddPageFile(qs(base::FileNamePart(choice->path.toStdString())));
@@ -563,24 +546,24 @@ void TFormMain::MovePage(int from, int to) {
   if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
   PageSheet& a = pages[from];
   PageSheet& b = pages[to];
-  const bool tracking = trackChanges;
-  trackChanges = false;
-  const QString captionA = a.caption;
-  setTabCaption(from + 1, b.caption);
-  setTabCaption(to + 1, captionA);
-  const QString textA = a.editor->toPlainText();
-  const bool modifiedA = a.editor->isModified();
-  const bool modifiedB = b.editor->isModified();
-  a.editor->setSourceText(b.editor->toPlainText());
-  b.editor->setSourceText(textA);
-  a.editor->setModified(modifiedB);
-  b.editor->setModified(modifiedA);
-  // Each history goes with its text, so an undo never brings one page's
-  // older text into the other.
-  a.history->undo.swapHistory(b.history->undo);
-  ColourComments(a.editor);
-  ColourComments(b.editor);
-  trackChanges = tracking;
+  {
+    base::ScopedFlag quiet(trackChanges, false);
+    const QString captionA = a.caption;
+    setTabCaption(from + 1, b.caption);
+    setTabCaption(to + 1, captionA);
+    const QString textA = a.editor->toPlainText();
+    const bool modifiedA = a.editor->isModified();
+    const bool modifiedB = b.editor->isModified();
+    a.editor->setSourceText(b.editor->toPlainText());
+    b.editor->setSourceText(textA);
+    a.editor->setModified(modifiedB);
+    b.editor->setModified(modifiedA);
+    // Each history goes with its text, so an undo never brings one page's
+    // older text into the other.
+    a.history->undo.swapHistory(b.history->undo);
+    ColourComments(a.editor);
+    ColourComments(b.editor);
+  }
   Page->setCurrentIndex(to + 1);
 }
 
@@ -588,10 +571,9 @@ void TFormMain::PageChange(int index) {
   if (index <= 0 || index - 1 >= static_cast<int>(pages.size())) return;
   SourceEditor* editor = pages[index - 1].editor;
   editor->applyTabStop();
-  trackChanges = false;
+  base::ScopedFlag quiet(trackChanges, false, true);
   applyResizeRules();
   ColourComments(editor);
-  trackChanges = true;
 }
 
 // --- recent files ----------------------------------------------------------------------
@@ -634,6 +616,11 @@ void TFormMain::RecentEntryClick() {
     const auto index = items.indexOf(item) - items.indexOf(N1) - 1;
     if (index < 0 || index >= static_cast<qsizetype>(recent->entries().size())) return;
     const std::string path = recent->entries()[static_cast<std::size_t>(index)];
+    // A project that is gone leaves the open one as it is.
+    if (!QFileInfo::exists(qs(path))) {
+      dialogs_.inform(QStringLiteral("プロジェクトファイル ") + qs(path) + QStringLiteral(" が見つかりません"));
+      return;
+    }
     if (AskSaveChanges(Buttons::YesNoCancel)) return;
     OpenProject(path);
   });

@@ -40,7 +40,6 @@ TFormVer::TFormVer(QWidget* parent)
   buildUi();
 }
 
-void TFormVer::attachWindows(const Windows& set) { windows = set; }
 
 void TFormVer::buildUi() {
   LabelTitle = makeLabel(this, "LabelTitle", QStringLiteral("信号処理システム開発ツール"), QStringLiteral("ＭＳ Ｐ明朝"), 19);

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-#include "app/windows.h"
 
 class QFrame;
 class QLabel;
@@ -15,7 +14,6 @@ class TFormVer : public QDialog {
   Q_OBJECT
  public:
   explicit TFormVer(QWidget* parent = nullptr);
-  void attachWindows(const Windows& windows);
 
   // Centres the window on the screen and shows it modally.
   void showCentred();
@@ -30,7 +28,6 @@ class TFormVer : public QDialog {
  private:
   void buildUi();
 
-  Windows windows;
   QLabel* LabelTitle = nullptr;
   QFrame* PanelName = nullptr;
   QLabel* LabelName = nullptr;

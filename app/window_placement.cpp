@@ -1,6 +1,12 @@
 #include "app/window_placement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <algorithm>
+#include <string>
+
+#include "app/dialogs.h"
 
 namespace orvex::app {
 
@@ -98,6 +104,28 @@ QRect reachablePlace(const QRect& window, const std::vector<QRect>& availableScr
   const int top = clampToRange(window.top(), screen.top() + kFrameTop,
                                screen.bottom() + 1 - kFrameSide - window.height());
   return {left, top, window.width(), window.height()};
+}
+
+void placeFromProject(QWidget& window, base::ProjectLines& lines, const PlacementKeys& keys, Dialogs& dialogs) {
+  auto read = [&](const char* key, int current) {
+    if (key == nullptr) return current;
+    const std::string text = base::GetLineValue(lines, key, std::to_string(current));
+    if (const auto value = base::PlacementValue(text)) return *value;
+    dialogs.showError(QStringLiteral("'%1' は整数として読めません (%2)")
+                          .arg(QString::fromStdString(text), QString::fromLatin1(key)));
+    return current;
+  };
+  // Client-area coordinates, as the save writes them: the frame's position
+  // is not known before the window manager has drawn it, and mixing the two
+  // would move the window by its title bar at every save and open.
+  const QRect now = window.geometry();
+  const int top = read(keys.top, now.y());
+  const int left = read(keys.left, now.x());
+  const int height = read(keys.height, now.height());
+  const int width = read(keys.width, now.width());
+  std::vector<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
+  window.setGeometry(reachablePlace(QRect(left, top, width, height), screens));
 }
 
 }  // namespace orvex::app

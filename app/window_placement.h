@@ -16,6 +16,8 @@
 #include <QSize>
 #include <vector>
 
+#include "base/project_model.h"
+
 namespace orvex::app {
 
 // Room left for the frame the window manager draws around a client area we
@@ -44,5 +46,26 @@ CompanionPlacement companionDefaults(const QRect& available, const QRect& main, 
 // rectangle is kept.
 constexpr int kMinVisibleWidth = 100;
 QRect reachablePlace(const QRect& window, const std::vector<QRect>& availableScreens);
+
+}  // namespace orvex::app
+
+class QWidget;
+
+namespace orvex::app {
+
+class Dialogs;
+
+// The project keys of one window's place; a null key keeps that value.
+struct PlacementKeys {
+  const char* top;
+  const char* left;
+  const char* height;
+  const char* width;
+};
+
+// Places a window as the project's keys say, pulled back onto a screen. A
+// value that is not a decimal integer is reported and that one value is
+// left alone; the open goes on, so the project is never half-loaded.
+void placeFromProject(QWidget& window, base::ProjectLines& lines, const PlacementKeys& keys, Dialogs& dialogs);
 
 }  // namespace orvex::app

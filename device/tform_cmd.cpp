@@ -1,38 +1,18 @@
 #include "device/tform_cmd.h"
 
-#include "app/tform_main.h"
-#include "device/tform_mon.h"
-
 namespace orvex::device {
 
-TFormCmd::TFormCmd(QWidget* parent) : QWidget(parent) {
+TFormCmd::TFormCmd(app::Workspace& workspace, QWidget* parent) : QWidget(parent), space(workspace) {
   setObjectName("FormCmd");
   setWindowTitle(QStringLiteral("FormCmd"));
+  connect(&space, &app::Workspace::unitOpening, this, &TFormCmd::openUnit);
 }
-
-void TFormCmd::attachWindows(const app::Windows& set) { windows = set; }
 
 void TFormCmd::openUnit() {
-  info = DeviceInfo{};
-  info.deviceRevision = -1;
-  if (windows.main) {
-    windows.main->setDeviceMenusEnabled(false);
-    windows.main->setStatusText(1, QStringLiteral("シミュレーションモードで起動しました。"));
-  }
+  space.deviceInfo() = DeviceInfo{};
+  space.deviceInfo().deviceRevision = -1;
+  space.setDeviceMenusEnabled(false);
+  space.showStatus(app::StatusWindow::main, 1, QStringLiteral("シミュレーションモードで起動しました。"));
 }
-
-void TFormCmd::sendCommand(const std::string& text) {
-  if (commandCapture) {
-    captured.push_back(text);
-    return;
-  }
-  // No link yet: the frame is counted and logged as if the unit had refused it.
-  cntCmd += static_cast<int>(text.size());
-  if (windows.mon) {
-    windows.mon->appendMessage(QString::fromStdString(text) + "(" + QString::number(cntCmd) + ")");
-  }
-}
-
-void TFormCmd::stopSequence() { sendCommand("#02g00#01L0#01fC"); }
 
 }  // namespace orvex::device

@@ -11,19 +11,17 @@
 #include <QVBoxLayout>
 
 #include "app/fonts.h"
-#include "device/tform_cmd.h"
+#include "compiler/compile_result.h"
 
 namespace orvex::device {
 
-TFormMon::TFormMon(QWidget* parent) : QWidget(parent, Qt::Window) {
+TFormMon::TFormMon(app::Workspace& workspace, QWidget* parent) : QWidget(parent, Qt::Window), space(workspace) {
   setObjectName("FormMon");
   setWindowTitle(QStringLiteral("　デバッグモニタ"));
   resize(760, 520);
   buildUi();
   wireUp();
 }
-
-void TFormMon::attachWindows(const app::Windows& set) { windows = set; }
 
 void TFormMon::buildUi() {
   const QFont memoFont = app::designEditorFont();
@@ -91,6 +89,36 @@ void TFormMon::wireUp() {
   connect(ComboTx->lineEdit(), &QLineEdit::returnPressed, this, &TFormMon::BtnTxClick);
   connect(RadioToken, &QRadioButton::clicked, this, &TFormMon::RadioTokenClick);
   connect(RadioSymbol, &QRadioButton::clicked, this, &TFormMon::RadioTokenClick);
+
+  connect(&space, &app::Workspace::logged, this, &TFormMon::appendMessage);
+  connect(&space, &app::Workspace::logCleared, this, &TFormMon::clearMessages);
+  connect(&space, &app::Workspace::compileFinished, this, &TFormMon::takeCompile);
+  connect(&space, &app::Workspace::projectOpened, this, &TFormMon::placeBeside);
+  connect(&space, &app::Workspace::windowsClosing, this, &QWidget::close);
+  connect(&space, &app::Workspace::settingsApplied, this, [this](const app::AppSettings& values) {
+    setHistoryText(values.CmdMon);
+    if (values.mode == app::kAccessWord) show();
+  });
+  connect(&space, &app::Workspace::settingsGathering, this,
+          [this](app::AppSettings& values) { values.CmdMon = historyText(); });
+}
+
+void TFormMon::takeCompile(const std::shared_ptr<const compiler::CompileResult>& result) {
+  // The log is cleared at a compile once it has grown this long.
+  constexpr int kLineLimit = 500;
+  if (messageLineCount() > kLineLimit) clearMessages();
+  if (result) {
+    for (const std::string& line : result->trace) appendMessage(QString::fromStdString(line));
+    if (result->showTokenView) selectTokenView();
+  }
+  setListing(space.listing(tokenViewSelected()));
+}
+
+// A project was opened: the window goes to the main window's right edge,
+// as tall as it.
+void TFormMon::placeBeside(const QRect& mainGeometry) {
+  move(mainGeometry.x() + mainGeometry.width() - tokenPanelWidth() - splitterWidth(), mainGeometry.y());
+  resize(width(), mainGeometry.height());
 }
 
 void TFormMon::appendMessage(const QString& line) { MemoMessage->appendPlainText(line); }
@@ -135,12 +163,12 @@ int TFormMon::splitterWidth() const { return Spltr->handleWidth(); }
 
 void TFormMon::BtnTxClick() {
   const QString text = ComboTx->currentText();
-  if (windows.cmd) windows.cmd->sendCommand(text.toStdString());
+  space.sendCommand(text.toStdString());
   if (ComboTx->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) ComboTx->insertItem(0, text);
   while (ComboTx->count() > kHistoryLimit) ComboTx->removeItem(ComboTx->count() - 1);
   ComboTx->setEditText(text);
 }
 
-void TFormMon::RadioTokenClick() { emit listingRequested(RadioToken->isChecked()); }
+void TFormMon::RadioTokenClick() { setListing(space.listing(RadioToken->isChecked())); }
 
 }  // namespace orvex::device

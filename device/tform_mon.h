@@ -1,14 +1,14 @@
 // TFormMon, the debug monitor: the message log that the compiler, the
 // command window and the simulator write to, the compiler's token or symbol
-// listing, and a box to send a typed frame to the unit. The main window
-// decides when it is shown.
+// listing, and a box to send a typed frame to the unit. It follows the
+// workspace: its log, the last compile's listing, the project's placement.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-#include "app/windows.h"
+#include "app/workspace.h"
 
 class QComboBox;
 class QLabel;
@@ -24,8 +24,7 @@ class TFormMon : public QWidget {
  public:
   static constexpr int kHistoryLimit = 20;
 
-  explicit TFormMon(QWidget* parent = nullptr);
-  void attachWindows(const app::Windows& windows);
+  explicit TFormMon(app::Workspace& workspace, QWidget* parent = nullptr);
 
   // The log (MemoMessage).
   void appendMessage(const QString& line);
@@ -49,17 +48,14 @@ class TFormMon : public QWidget {
 
   void BtnTxClick();
 
- signals:
-  // RadioToken or RadioSymbol was clicked: the owner of the compile result
-  // lists the chosen table.
-  void listingRequested(bool tokens);
-
  private:
   void buildUi();
   void wireUp();
   void RadioTokenClick();
+  void takeCompile(const std::shared_ptr<const compiler::CompileResult>& result);
+  void placeBeside(const QRect& mainGeometry);
 
-  app::Windows windows;
+  app::Workspace& space;
   QWidget* PanelToken = nullptr;
   QRadioButton* RadioToken = nullptr;
   QRadioButton* RadioSymbol = nullptr;

@@ -15,9 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/tform_main.h"
+#include "app/window_placement.h"
 #include "engine/record_csv.h"
-#include "ui/tform_sim.h"
 
 namespace orvex::ui {
 
@@ -69,7 +68,7 @@ void CurveCanvas::resizeEvent(QResizeEvent*) {
   owner->stale = true;
 }
 
-TFormCurve::TFormCurve(QWidget* parent) : QMainWindow(parent), ownDialogs(this) {
+TFormCurve::TFormCurve(app::Workspace& workspace, QWidget* parent) : QMainWindow(parent), space(workspace) {
   setObjectName("FormCurve");
   designCaption = QStringLiteral(" 履歴モニタ");
   setWindowTitle(designCaption);
@@ -82,10 +81,6 @@ TFormCurve::TFormCurve(QWidget* parent) : QMainWindow(parent), ownDialogs(this) 
 }
 
 TFormCurve::~TFormCurve() = default;
-
-void TFormCurve::attachWindows(const app::Windows& set) { windows = set; }
-
-app::Dialogs& TFormCurve::dialogs() { return windows.main ? windows.main->dialogs() : ownDialogs; }
 
 void TFormCurve::buildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
@@ -181,6 +176,42 @@ void TFormCurve::wireUp() {
   connect(MenuResize, &QAction::triggered, this, &TFormCurve::MenuResizeClick);
   connect(Color, &QAction::triggered, this, &TFormCurve::ColorClick);
   connect(MenuRedraw, &QAction::triggered, this, &TFormCurve::MenuRedrawClick);
+
+  connect(&space, &app::Workspace::recordingShown, this,
+          [this](const engine::RecordingDescription& recording, const std::vector<int>& addresses,
+                 const std::vector<std::vector<std::string>>& graphs) {
+            setRecording(recording, addresses);
+            setGraphs(graphs);
+            showRecording();
+          });
+  connect(&space, &app::Workspace::recordingDetached, this, &TFormCurve::detachRecording);
+  connect(&space, &app::Workspace::graphsChanged, this,
+          [this](const std::vector<std::vector<std::string>>& graphs, bool reopen) {
+            setGraphs(graphs);
+            if (reopen) showRecording();
+            else repaintCurves();
+          });
+  auto closeShown = [this] {
+    if (isVisible()) close();
+  };
+  connect(&space, &app::Workspace::curvesCloseRequested, this, closeShown);
+  connect(&space, &app::Workspace::programDiscarded, this, closeShown);
+  connect(&space, &app::Workspace::windowsClosing, this, &QWidget::close);
+  connect(&space, &app::Workspace::layoutRequested, this,
+          [this](app::CompanionLayout& layout) { layout.curve = geometry(); });
+  connect(&space, &app::Workspace::projectOpened, this, [this] {
+    app::placeFromProject(*this, space.projectLines(), {"#topCurve=", "#leftCurve=", "#heightCurve=", "#widthCurve="},
+                          dialogs());
+  });
+  connect(&space, &app::Workspace::settingsApplied, this,
+          [this](const app::AppSettings& values) { dialogColour = values.Color; });
+  connect(&space, &app::Workspace::settingsGathering, this,
+          [this](app::AppSettings& values) { values.Color = dialogColour; });
+}
+
+void TFormCurve::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  space.setCurvesShown(isVisible());
 }
 
 // --- hand-off ----------------------------------------------------------------
@@ -238,6 +269,7 @@ void TFormCurve::repaintCurves() {
 
 void TFormCurve::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  space.setCurvesShown(true);
   if (!event->spontaneous()) FormShow();
 }
 
@@ -254,7 +286,7 @@ void TFormCurve::closeEvent(QCloseEvent* event) {
   strips.clear();
   strip = QImage();
   stale = true;
-  if (windows.sim) windows.sim->setStatusText(0, QString());
+  space.showStatus(app::StatusWindow::sim, 0, QString());
   QMainWindow::closeEvent(event);
 }
 
@@ -487,7 +519,7 @@ void TFormCurve::MenuSaveClick() {
                    QStringLiteral("バイナリファイル (*bin)")};
   setup.defaultSuffix = QStringLiteral("csv");
   setup.confirmOverwrite = true;
-  if (windows.sim) setup.folder = QString::fromStdString(windows.sim->projectFolder);
+  setup.folder = QString::fromStdString(space.projectFolder());
   const std::optional<app::FileChoice> choice = dialogs().saveFile(setup);
   if (!choice || choice->path.isEmpty()) return;
   saveRecords(!all, choice->path);
@@ -504,7 +536,7 @@ bool TFormCurve::saveRecords(bool displayedOnly, const QString& chosen) {
     dialogs().inform(QStringLiteral("出力ファイルは使用中です"));
     return false;
   }
-  if (windows.sim) windows.sim->setStatusText(0, QStringLiteral("表示データを保存しました"));
+  space.showStatus(app::StatusWindow::sim, 0, QStringLiteral("表示データを保存しました"));
   return true;
 }
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/windows.h"
+#include "app/workspace.h"
 #include "engine/record_buffer.h"
 #include "ui/curve_cursors.h"
 #include "ui/curve_painter.h"
@@ -54,9 +54,8 @@ class TFormCurve : public QMainWindow {
  public:
   static constexpr int kMaxWidth = 2048;
 
-  explicit TFormCurve(QWidget* parent = nullptr);
+  explicit TFormCurve(app::Workspace& workspace, QWidget* parent = nullptr);
   ~TFormCurve() override;
-  void attachWindows(const app::Windows& windows);
 
   uint32_t dialogColour = 0xA0A0A0;  // colour dialog's colour, 0xRRGGBB ("Color" setting): the plot background
 
@@ -126,10 +125,10 @@ class TFormCurve : public QMainWindow {
   void clearCursors();
   int plotX(QPoint at) const;  // pointer x within the plot boxes, clamped
   bool onPlot(QPoint at) const;
-  app::Dialogs& dialogs();
+  app::Dialogs& dialogs() { return space.dialogs(); }
+  void hideEvent(QHideEvent* event) override;
 
-  app::Windows windows;
-  app::QtDialogs ownDialogs;  // when no main window is attached
+  app::Workspace& space;
   CurveScene shown;
   CurveView timeAxis;
   CurveCursors cursorPair;

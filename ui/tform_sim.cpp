@@ -23,17 +23,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/tform_main.h"
+#include "app/window_placement.h"
 #include "compiler/compile_result.h"
-#include "device/tform_cmd.h"
-#include "device/tform_mon.h"
+#include "base/scoped_flag.h"
 #include "base/text_helpers.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
 #include "engine/run_reporter.h"
 #include "engine/simulation_run.h"
 #include "ui/simulator_fill.h"
-#include "ui/tform_curve.h"
 
 namespace orvex::ui {
 
@@ -80,8 +78,7 @@ int keyInt(base::ProjectLines& lines, const char* key, int fallback) {
 
 }  // namespace
 
-TFormSim::TFormSim(QWidget* parent)
-    : QWidget(parent, Qt::Window), ownDialogs(this), machineState(std::make_unique<engine::Machine>()) {
+TFormSim::TFormSim(app::Workspace& workspace, QWidget* parent) : QWidget(parent, Qt::Window), space(workspace) {
   setObjectName("FormSim");
   setWindowTitle(QStringLiteral(" voridozuv －操作パネル－"));
   resize(460, 480);
@@ -91,17 +88,7 @@ TFormSim::TFormSim(QWidget* parent)
   wireUp();
 }
 
-// The windows go in the reverse order of their making, so the curve window,
-// which reads the record buffer, is gone before the buffer.
 TFormSim::~TFormSim() = default;
-
-void TFormSim::attachWindows(const app::Windows& set) { windows = set; }
-
-app::Dialogs& TFormSim::dialogs() { return windows.main ? windows.main->dialogs() : ownDialogs; }
-
-void TFormSim::logLine(const QString& line) {
-  if (windows.mon) windows.mon->appendMessage(line);
-}
 
 // --- building ----------------------------------------------------------------
 
@@ -388,6 +375,40 @@ void TFormSim::wireUp() {
   connect(TimerTxD, &QTimer::timeout, this, &TFormSim::TimerTxDTimer);
   connect(TimerSimRun, &QTimer::timeout, this, &TFormSim::TimerSimRunTimer);
   TimerTxD->start();
+
+  connect(&space, &app::Workspace::programPresented, this, &TFormSim::showCompiled);
+  connect(&space, &app::Workspace::programDiscarded, this, [this] {
+    if (isVisible()) close();
+  });
+  connect(&space, &app::Workspace::windowsClosing, this, &QWidget::close);
+  connect(&space, &app::Workspace::saveEnabledChanged, this, &TFormSim::setSaveEnabled);
+  connect(&space, &app::Workspace::layoutRequested, this, &TFormSim::reportLayout);
+  connect(&space, &app::Workspace::projectOpened, this, [this] {
+    app::placeFromProject(*this, space.projectLines(), {"#topSim=", "#leftSim=", "#heightSim=", nullptr}, dialogs());
+  });
+  connect(&space, &app::Workspace::statusShown, this, [this](app::StatusWindow window, int panel, const QString& text) {
+    if (window == app::StatusWindow::sim) setStatusText(panel, text);
+  });
+  // The main window asked to stop the unit (a close or a new compile while it runs).
+  connect(&space, &app::Workspace::unitStopRequested, this, [this] {
+    releaseRunButton();
+    ToolBtnStopClick();
+    releaseRunButton();
+  });
+}
+
+int TFormSim::toolBarWidth() const { return ToolBar->sizeHint().width(); }
+
+void TFormSim::reportLayout(app::CompanionLayout& layout) {
+  layout.sim = geometry();
+  layout.simPanels = layoutValues();
+  layout.simVisible = isVisible();
+  if (layout.simVisible) {
+    commitRunEdits();
+    layout.period = periodText();
+    layout.thin = thinText();
+    layout.rec = recText();
+  }
 }
 
 // --- filling -----------------------------------------------------------------
@@ -396,7 +417,7 @@ void TFormSim::showCompiled(std::shared_ptr<const compiler::CompileResult> resul
   if (!result) return;
   if (simulating()) BtnSimStopClick();
   compiled = std::move(result);
-  const bool branchPad = windows.cmd ? windows.cmd->info.branchPad : false;
+  const bool branchPad = space.deviceInfo().branchPad;
   engine::installProgram(machine(), *compiled, branchPad);
   fillFromProgram();
   show();
@@ -418,28 +439,32 @@ void TFormSim::FormShow() {
 }
 
 void TFormSim::fillFromProgram() {
+  // A new program: nothing of the last run's status stays.
+  StatusPanel0->clear();
+  StatusPanel1->clear();
   TrackBar->setEnabled(false);
   LabelParamAdj->clear();
   engine::Machine& m = machine();
   m.SignalTable.fill(0.0f);
   m.InternalTable.fill(0.0f);
 
-  SimulatorFill fill = readSimulatorFill(projectLines, *compiled);
+  SimulatorFill fill = readSimulatorFill(space.projectLines(), *compiled);
   EditPeriod->setText(qs(fill.period));
   EditThin->setText(qs(fill.thin));
   EditRec->setText(qs(fill.recTime));
-  const std::string chosen = base::GetLineValue(projectLines, "#conChk=", "");
+  const std::string chosen = base::GetLineValue(space.projectLines(), "#conChk=", "");
   adRange = fill.adRange;
   adOffset = fill.adOffset;
 
-  fillingChecks = true;
-  LBoxVars->clear();
-  for (const std::string& name : fill.signalNames) {
-    auto* item = new QListWidgetItem(qs(name), LBoxVars);
-    item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
-    item->setCheckState(Qt::Unchecked);
+  {
+    base::ScopedFlag filling(fillingChecks, true);
+    LBoxVars->clear();
+    for (const std::string& name : fill.signalNames) {
+      auto* item = new QListWidgetItem(qs(name), LBoxVars);
+      item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+      item->setCheckState(Qt::Unchecked);
+    }
   }
-  fillingChecks = false;
 
   clearParameterRows();
   int chosenRow = -1;
@@ -473,12 +498,12 @@ void TFormSim::sizeSignalList() {
 }
 
 void TFormSim::applyLayoutKeys() {
-  const bool viewTrack = base::GetLineValue(projectLines, "#viewTrack=", "1") != "0";
-  const int posSplit = keyInt(projectLines, "#posSplit=", 200);
-  const int posVar = keyInt(projectLines, "#posVar=", 150);
-  const int widthSim = keyInt(projectLines, "#widthSim=", width());
-  const int widthCon = keyInt(projectLines, "#widthCon=", 155);
-  const int posSplitC = keyInt(projectLines, "#posSplitC=", 70);
+  const bool viewTrack = base::GetLineValue(space.projectLines(), "#viewTrack=", "1") != "0";
+  const int posSplit = keyInt(space.projectLines(), "#posSplit=", 200);
+  const int posVar = keyInt(space.projectLines(), "#posVar=", 150);
+  const int widthSim = keyInt(space.projectLines(), "#widthSim=", width());
+  const int widthCon = keyInt(space.projectLines(), "#widthCon=", 155);
+  const int posSplitC = keyInt(space.projectLines(), "#posSplitC=", 70);
   PanelAdj->setVisible(viewTrack);
   ToolButton2->setChecked(viewTrack);
   resize(std::clamp(widthSim, minimumWidth(), maximumWidth()), height());
@@ -490,8 +515,8 @@ void TFormSim::applyLayoutKeys() {
   SplitConMoved();
 }
 
-TFormSim::Layout TFormSim::layoutValues() const {
-  Layout layout;
+app::SimPanelLayout TFormSim::layoutValues() const {
+  app::SimPanelLayout layout;
   layout.widthCon = PanelC0->width();
   layout.posSplit = PanelV0->width();
   layout.posSplitC = PanelConV->width();
@@ -539,7 +564,7 @@ bool TFormSim::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormSim::ToolButton2Click() {
   PanelAdj->setVisible(ToolButton2->isChecked());
-  base::SetLineValue(projectLines, "#viewTrack=", ToolButton2->isChecked() ? "1" : "0");
+  base::SetLineValue(space.projectLines(), "#viewTrack=", ToolButton2->isChecked() ? "1" : "0");
 }
 
 // --- status and save -----------------------------------------------------------
@@ -551,13 +576,13 @@ QString TFormSim::statusText(int panel) const { return (panel == 0 ? StatusPanel
 void TFormSim::setSaveEnabled(bool enabled) { ToolBtnSave->setEnabled(enabled); }
 
 void TFormSim::ToolBtnSaveClick() {
-  if (!windows.main || windows.main->SaveProject()) return;
+  if (space.saveProject()) return;
   StatusPanel0->setText(QStringLiteral("プロジェクトを保存しました"));
   StatusPanel1->clear();
 }
 
 void TFormSim::ToolBtnSaveAsClick() {
-  if (!windows.main || windows.main->SaveProjectAs()) return;
+  if (space.saveProjectAs()) return;
   StatusPanel0->setText(QStringLiteral("プロジェクトの名前を変えて保存しました"));
   StatusPanel1->clear();
 }
@@ -571,24 +596,19 @@ void TFormSim::closeEvent(QCloseEvent* event) {
     commitRunEdits();
   }
   // The curve window reads the record buffer in place: it goes first.
-  if (windows.curve) {
-    if (windows.curve->isVisible()) windows.curve->close();
-    windows.curve->detachRecording();
-  }
+  space.closeCurves();
+  space.detachRecording();
   TimerDelAfter->stop();
   pendingDeletion.clear();
   while (graphs.size() > 1) removeGraph(static_cast<int>(graphs.size()) - 1);
   graphs.front()->clear();
   clearParameterRows();
-  fillingChecks = true;
-  LBoxVars->clear();
-  fillingChecks = false;
-  buffer.release();
-  if (windows.main) {
-    for (const char* name : {"MenuWrite", "MenuCmdFile"}) {
-      if (auto* action = windows.main->findChild<QAction*>(QString::fromLatin1(name))) action->setEnabled(false);
-    }
+  {
+    base::ScopedFlag filling(fillingChecks, true);
+    LBoxVars->clear();
   }
+  space.recordBuffer().release();
+  space.setProgramActionsEnabled(false);
   QWidget::closeEvent(event);
 }
 

@@ -1,6 +1,6 @@
-// TFormSim, the simulator and operation window of a compiled program. It
-// holds the open project's lines (ProjectLines) for every window, the
-// Machine the program runs in and the record buffer the curve window reads.
+// TFormSim, the simulator and operation window of a compiled program. The
+// project's lines, the Machine the program runs in and the record buffer
+// the curve window reads belong to the workspace; this window works on them.
 //
 // After a compile it lists the program's signals (LBoxVars) and lets the
 // user arrange them into graphs (LBox0, LBox1, ...); the checked signals are
@@ -27,7 +27,7 @@
 
 #include "app/dialogs.h"
 #include "base/project_model.h"
-#include "app/windows.h"
+#include "app/workspace.h"
 #include "engine/record_buffer.h"
 #include "ui/signal_lists.h"
 
@@ -64,21 +64,16 @@ class TFormSim : public QWidget {
   static constexpr int kMaxGraphs = 10;          // graph lines "&0=" to "&9=" are read back
   static constexpr int kMaxRecordedSignals = 32; // places in the unit's address table
 
-  explicit TFormSim(QWidget* parent = nullptr);
+  explicit TFormSim(app::Workspace& workspace, QWidget* parent = nullptr);
   ~TFormSim() override;
-  void attachWindows(const app::Windows& windows);
-
-  base::ProjectLines projectLines;  // the open project's lines (all windows read and write them)
-  std::string projectFolder;       // folder of the project file, ending in "/"
-  bool modified = false;           // graphs, parameter values or ranges changed since the save
 
   // Takes over a successful compile: fills the window and shows it.
   void showCompiled(std::shared_ptr<const compiler::CompileResult> result);
   const compiler::CompileResult* program() const { return compiled.get(); }
 
   // The execution model the simulation (and later the unit run) uses.
-  engine::Machine& machine() { return *machineState; }
-  engine::RecordBuffer& recordBuffer() { return buffer; }
+  engine::Machine& machine() { return space.machine(); }
+  engine::RecordBuffer& recordBuffer() { return space.recordBuffer(); }
 
   // --- the unit run ----------------------------------------------------------
   // ToolBtnExec is down while the unit runs the program.
@@ -99,14 +94,9 @@ class TFormSim : public QWidget {
   QString recText() const;
 
   // Panel sizes and the adjuster's visibility, as a save records them.
-  struct Layout {
-    int widthCon = 155;   // PanelC0
-    int posSplit = 200;   // PanelV0
-    int posSplitC = 70;   // left edge of SplitCon: the value column's width
-    int posVar = 150;     // LBoxVars
-    bool viewTrack = true;
-  };
-  Layout layoutValues() const;
+  app::SimPanelLayout layoutValues() const;
+  // What the toolbar needs across, all its buttons in sight.
+  int toolBarWidth() const;
 
   // --- signals and graphs ---------------------------------------------------
   QStringList signalNames() const;                        // LBoxVars, in order
@@ -186,8 +176,9 @@ class TFormSim : public QWidget {
   void ToolBtnSaveClick();
   void ToolBtnSaveAsClick();
   void sizeSignalList();
-  app::Dialogs& dialogs();
-  void logLine(const QString& line);
+  app::Dialogs& dialogs() { return space.dialogs(); }
+  void logLine(const QString& line) { space.log(line); }
+  void reportLayout(app::CompanionLayout& layout);
 
   // tform_sim_graphs.cpp
   SignalListBox* newGraphList();
@@ -237,11 +228,8 @@ class TFormSim : public QWidget {
   void ToolBtnRecClick();
   void updateDeviceButtons();
 
-  app::Windows windows;
-  app::QtDialogs ownDialogs;  // when no main window is attached
+  app::Workspace& space;
   std::shared_ptr<const compiler::CompileResult> compiled;  // the program on show
-  std::unique_ptr<engine::Machine> machineState;
-  engine::RecordBuffer buffer;
 
   // Graphs: the graph lists in order; graphs[0] is LBox0.
   std::vector<SignalListBox*> graphs;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/scoped_flag.h"
 #include "base/text_helpers.h"
 #include "ui/tform_curve.h"
 #include "ui/tform_sim.h"
@@ -190,16 +191,12 @@ void TFormSim::ScrollVarClick() {
 
 // --- the layout step ---------------------------------------------------------
 
-bool TFormSim::curveShown() const { return windows.curve && windows.curve->isVisible(); }
+bool TFormSim::curveShown() const { return space.curvesShown(); }
 
-bool TFormSim::recordedNow(const QString& name) const {
-  if (!windows.curve) return false;
-  const std::vector<std::string>& names = windows.curve->scene().recording.names;
-  return std::find(names.begin(), names.end(), name.toStdString()) != names.end();
-}
+bool TFormSim::recordedNow(const QString& name) const { return space.isRecorded(name.toStdString()); }
 
 void TFormSim::recomputeChecks() {
-  fillingChecks = true;
+  base::ScopedFlag filling(fillingChecks, true);
   const bool fromRecording = curveShown();
   bool any = false;
   for (int i = 0; i < LBoxVars->count(); ++i) {
@@ -219,7 +216,6 @@ void TFormSim::recomputeChecks() {
       if (LBoxVars->item(i)->text() == first) LBoxVars->item(i)->setCheckState(Qt::Checked);
     }
   }
-  fillingChecks = false;
 }
 
 void TFormSim::LBoxVarsClickCheck() {
@@ -255,38 +251,35 @@ void TFormSim::arrangeGraphs() {
 
   // The graph lines of the project follow the lists.
   std::vector<std::string> oldLines;
-  for (const std::string& line : projectLines) {
+  for (const std::string& line : space.projectLines()) {
     if (!line.empty() && line[0] == '&') oldLines.push_back(line);
   }
-  base::RemoveLinesWithPrefix(projectLines, "&");
+  base::RemoveLinesWithPrefix(space.projectLines(), "&");
   std::vector<std::string> newLines;
   const std::vector<std::vector<std::string>> names = graphNames();
   for (std::size_t k = 0; k < names.size(); ++k) {
     newLines.push_back("&" + std::to_string(k) + "=" + base::CommaJoin(names[k]));
-    projectLines.push_back(newLines.back());
+    space.projectLines().push_back(newLines.back());
   }
-  if (newLines != oldLines) modified = true;
+  if (newLines != oldLines) space.setModified(true);
 
   if (checkedSignals() != before) recordSetChanged = true;
   if (!curveShown()) {
     recordSetChanged = false;
     return;
   }
-  TFormCurve* curve = windows.curve;
   if (recordSetChanged) {
     recordSetChanged = false;
-    curve->close();
+    space.closeCurves();
     // Reopened only when every graph can be drawn from the recording.
     bool drawable = true;
     for (const std::vector<std::string>& graph : names) {
       for (const std::string& name : graph) drawable = drawable && recordedNow(qs(name));
     }
     if (!drawable) return;
-    curve->setGraphs(names);
-    curve->showRecording();
+    space.changeGraphs(names, true);
   } else {
-    curve->setGraphs(names);
-    curve->repaintCurves();
+    space.changeGraphs(names, false);
   }
 }
 
@@ -329,7 +322,7 @@ bool TFormSim::mayAddSignal(const QString& name) {
                           QStringLiteral("\n\n追加しても良いですか?"),
                       app::Buttons::YesNo);
     if (answer != app::Answer::Yes) return false;
-    windows.curve->close();
+    space.closeCurves();
     recordSetChanged = true;
   }
   return true;

@@ -81,6 +81,13 @@ void TFormSim::clearParameterRows() {
   Radio0->setAutoExclusive(false);
   Radio0->setChecked(false);
   Radio0->setAutoExclusive(true);
+  // Nothing is on the slider: no bounds of an earlier program's parameter.
+  EditMin->clear();
+  EditMax->clear();
+  LabelParamAdj->clear();
+  sliderDrivesEdit = false;
+  TrackBar->setValue(0);
+  sliderDrivesEdit = true;
   placeParameterRows();
 }
 
@@ -140,9 +147,9 @@ void TFormSim::selectParameter(int row) {
   selected = row;
   const ParameterRowWidgets& r = rows[static_cast<std::size_t>(row)];
   r.radio->setChecked(true);
-  base::SetLineValue(projectLines, "#conChk=", r.name);
+  base::SetLineValue(space.projectLines(), "#conChk=", r.name);
   LabelParamAdj->setText(QStringLiteral("パラメータ ") + qs(r.name) + QStringLiteral(" 調整器"));
-  const LineParts parts = splitParameterLine(base::GetLineValue(projectLines, "@" + r.name + "=", "0.0,0.0,1.0"));
+  const LineParts parts = splitParameterLine(base::GetLineValue(space.projectLines(), "@" + r.name + "=", "0.0,0.0,1.0"));
   EditMin->setText(qs(parts.lower));
   EditMax->setText(qs(parts.upper));
   positionSlider();
@@ -189,12 +196,14 @@ void TFormSim::TrackBarChange(int position) {
   if (!lo || !hi || !(*hi > *lo)) return;
   double value = *lo + position * (*hi - *lo) / 100.0;
   if (std::fabs(value) / (*hi - *lo) < kSnapToZero) value = 0.0;
+  // Data memory gets the slider's value itself; only the row and the
+  // project line show it to four digits.
   const QString text = general4(value);
-  storeParameter(selected, static_cast<float>(engine::fieldValue(text.toStdString()).value_or(value)));
+  storeParameter(selected, static_cast<float>(value));
   ParameterRowWidgets& r = rows[static_cast<std::size_t>(selected)];
   r.edit->setText(text);
   writeParameterLine(selected, text, EditMin->text(), EditMax->text());
-  modified = true;
+  space.setModified(true);
   if (unitRunning) sendPending = true;
 }
 
@@ -204,7 +213,7 @@ void TFormSim::storeParameter(int row, float value) {
 
 void TFormSim::writeParameterLine(int row, const QString& value, const QString& lower, const QString& upper) {
   const std::string& name = rows[static_cast<std::size_t>(row)].name;
-  base::SetLineValue(projectLines, "@" + name + "=", (value + ',' + lower + ',' + upper).toStdString());
+  base::SetLineValue(space.projectLines(), "@" + name + "=", (value + ',' + lower + ',' + upper).toStdString());
 }
 
 // --- Enter in the value memos and the bounds -----------------------------------------
@@ -233,7 +242,7 @@ void TFormSim::Edit0KeyDown(int row) {
   r.edit->setText(text);
   writeParameterLine(row, text, general4(*lo), general4(*hi));
   storeParameter(row, static_cast<float>(value));
-  modified = true;
+  space.setModified(true);
   if (unitRunning) sendPending = true;
   positionSlider();
 }
@@ -245,7 +254,7 @@ void TFormSim::EditMinKeyDown() {
   writeParameterLine(selected, r.edit->text(), EditMin->text().trimmed(), EditMax->text().trimmed());
   logLine(QStringLiteral("mod= @") + qs(r.name) + '=' + r.edit->text() + ',' + EditMin->text().trimmed() + ',' +
           EditMax->text().trimmed());
-  modified = true;
+  space.setModified(true);
   positionSlider();
 }
 
@@ -259,7 +268,7 @@ void TFormSim::Edit0Change(QLineEdit* edit) {
     edit->setText(text);
     edit->setCursorPosition(caret - before);
   }
-  modified = true;
+  space.setModified(true);
 }
 
 // --- the run edits ---------------------------------------------------------------------
@@ -281,9 +290,9 @@ bool TFormSim::commitRunEdit(QLineEdit* edit) {
     dialogs().inform(word + QStringLiteral("を数値として読むことができません"));
     return false;
   }
-  if (base::GetLineValue(projectLines, key, "1") != text) {
-    base::SetLineValue(projectLines, key, text);
-    modified = true;
+  if (base::GetLineValue(space.projectLines(), key, "1") != text) {
+    base::SetLineValue(space.projectLines(), key, text);
+    space.setModified(true);
   }
   return true;
 }

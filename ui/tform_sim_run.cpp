@@ -20,15 +20,12 @@
 #include <bit>
 #include <chrono>
 
-#include "app/tform_main.h"
 #include "compiler/compile_result.h"
-#include "device/tform_cmd.h"
-#include "device/tform_mon.h"
+#include "device/frames.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
 #include "engine/run_reporter.h"
 #include "engine/simulation_run.h"
-#include "ui/tform_curve.h"
 #include "ui/tform_sim.h"
 
 namespace orvex::ui {
@@ -37,32 +34,20 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// Message boxes through the window's dialogs, log lines into the monitor,
-// status texts into the window's panels.
+// Message boxes through the workspace's dialogs, log lines into the
+// monitor, status texts into the window's panels.
 class WindowReporter : public engine::RunReporter {
  public:
-  WindowReporter(TFormSim& sim, app::Dialogs& dialogs, device::TFormMon* mon) : sim(sim), dialogs(dialogs), mon(mon) {}
-  void message(const std::string& text) override { dialogs.inform(qs(text)); }
-  void log(const std::string& line) override {
-    if (mon) mon->appendMessage(qs(line));
-  }
-  void clearLog() override {
-    if (mon) mon->clearMessages();
-  }
+  WindowReporter(TFormSim& sim, app::Workspace& space) : sim(sim), space(space) {}
+  void message(const std::string& text) override { space.dialogs().inform(qs(text)); }
+  void log(const std::string& line) override { space.log(qs(line)); }
+  void clearLog() override { space.clearLog(); }
   void status(int panel, const std::string& text) override { sim.setStatusText(panel, qs(text)); }
 
  private:
   TFormSim& sim;
-  app::Dialogs& dialogs;
-  device::TFormMon* mon;
+  app::Workspace& space;
 };
-
-std::string hex8(uint32_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-  return text;
-}
 
 }  // namespace
 
@@ -88,7 +73,7 @@ void TFormSim::ToolBtnExecClick() {
 
 void TFormSim::startSimulation() {
   if (run || !compiled || unitRunning) return;
-  reporter = std::make_unique<WindowReporter>(*this, dialogs(), windows.mon);
+  reporter = std::make_unique<WindowReporter>(*this, space);
   reporter->clearLog();
   if (!commitRunEdits()) return;
 
@@ -105,12 +90,12 @@ void TFormSim::startSimulation() {
     inputs.parameters.push_back({row.name, static_cast<float>(*value)});
   }
   inputs.recordNames = checkedSignals();
-  inputs.projectFolder = projectFolder;
+  inputs.projectFolder = space.projectFolder();
 
   // The run may replace the record buffer: the curve window lets go of it first.
-  if (windows.curve) windows.curve->detachRecording();
+  space.detachRecording();
   runProgram = compiled;
-  run = std::make_unique<engine::SimulationRun>(machine(), buffer, *reporter, *runProgram);
+  run = std::make_unique<engine::SimulationRun>(machine(), recordBuffer(), *reporter, *runProgram);
   run->inputs = std::move(inputs);
   const bool ready = run->begin();
   EditPeriod->setText(qs(run->inputs.settings.period));  // a corrected period shows in the field
@@ -157,16 +142,17 @@ void TFormSim::finishSimulation(bool showResult) {
   setSimulatingState(false);
   const engine::RunState state = run->state();
   if (state == engine::RunState::stopped) setStatusText(0, QStringLiteral("シミュレーションを中止しました"));
-  if ((state == engine::RunState::finished || state == engine::RunState::stopped) && showResult && windows.curve) {
-    windows.curve->setRecording(run->recording(), run->recordVariables());
-    windows.curve->setGraphs(graphNames());
-    windows.curve->showRecording();
+  // "Running" must not outlive the run; the time reached stays beside it.
+  if (state == engine::RunState::finished) setStatusText(0, QStringLiteral("シミュレーションが終了しました"));
+  if ((state == engine::RunState::finished || state == engine::RunState::stopped) && showResult) {
+    space.showRecording(run->recording(), run->recordVariables(), graphNames());
   }
   run.reset();
   runProgram.reset();
 }
 
 void TFormSim::setSimulatingState(bool on) {
+  space.setRunState(on ? app::RunState::simulating : app::RunState::idle);
   ToolBtnSim->setEnabled(!on);
   ProgressSim->setValue(0);
   ProgressSim->setVisible(on);
@@ -186,7 +172,7 @@ bool TFormSim::isRunning() const { return unitRunning || ToolBtnExec->isChecked(
 void TFormSim::releaseRunButton() { ToolBtnExec->setChecked(false); }
 
 void TFormSim::updateDeviceButtons() {
-  const bool unit = windows.cmd && windows.cmd->info.unitPresent;
+  const bool unit = space.deviceInfo().unitPresent;
   const bool noFileInput = compiled && compiled->noFileInput;
   ToolBtnExec->setEnabled(unit && noFileInput);
   ToolBtnRec->setEnabled(unit && noFileInput);
@@ -195,6 +181,7 @@ void TFormSim::updateDeviceButtons() {
 
 void TFormSim::enterUnitRunState() {
   unitRunning = true;
+  space.setRunState(app::RunState::unitRunning);
   ToolBtnExec->setChecked(true);
   ToolBtnSim->setEnabled(false);
   EditPeriod->setEnabled(false);
@@ -209,6 +196,7 @@ void TFormSim::enterUnitRunState() {
 void TFormSim::leaveUnitRunState() {
   unitRunning = false;
   recording = false;
+  space.setRunState(app::RunState::idle);
   EditThin->setEnabled(true);
   EditRec->setEnabled(true);
   ToolBtnSim->setEnabled(true);
@@ -222,7 +210,7 @@ void TFormSim::leaveUnitRunState() {
 void TFormSim::ToolBtnStopClick() {
   releaseRunButton();
   leaveUnitRunState();
-  if (windows.main) windows.main->stopUnit();
+  space.sendStopSequence();
   StatusPanel1->clear();
   StatusPanel0->setText(QStringLiteral("運転停止中"));
 }
@@ -230,19 +218,20 @@ void TFormSim::ToolBtnStopClick() {
 void TFormSim::ToolBtnRecClick() {
   // A unit recording needs the unit's live records; without a unit the
   // button is disabled and nothing happens here.
-  if (!(windows.cmd && windows.cmd->info.unitPresent)) return;
+  if (!space.deviceInfo().unitPresent) return;
 }
 
 // --- parameter sends during a unit run -------------------------------------------------
 
 void TFormSim::TimerTxDTimer() {
-  if (!unitRunning || !sendPending || selected < 0 || !windows.cmd || !compiled) return;
+  if (!unitRunning || !sendPending || selected < 0 || !compiled) return;
   const ParameterRowWidgets& row = rows[static_cast<std::size_t>(selected)];
   const float value = machine().ConstTable[static_cast<std::size_t>(row.address)];
-  windows.cmd->sendCommand("#13y" + engine::hex3Text(row.address) + "01" + hex8(std::bit_cast<uint32_t>(value)));
+  space.sendCommand(device::frames::parameterFrame(static_cast<std::uint16_t>(row.address),
+                                                   device::frames::floatBits(value)));
   // Filters tuned by this parameter get their coefficients anew.
   for (const std::string& frame : engine::retuneBiquads(machine(), compiled->ExecCodeText, row.address)) {
-    windows.cmd->sendCommand(frame);
+    space.sendCommand(frame);
   }
   sendPending = false;
 }

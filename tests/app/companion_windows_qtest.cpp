@@ -77,15 +77,15 @@ TEST_F(Companions, SendHistoryKeepsTwentyDistinctEntriesAndPersists) {
 
 TEST_F(Companions, CommandCaptureTakesFramesInsteadOfTheLink) {
   start();
-  cmd->commandCapture = true;
-  cmd->sendCommand("#00i");
-  EXPECT_EQ(cmd->captured, std::vector<std::string>{"#00i"});
+  space->commandCapture = true;
+  space->sendCommand("#00i");
+  EXPECT_EQ(space->captured, std::vector<std::string>{"#00i"});
   EXPECT_FALSE(mon->messagesText().contains("#00i"));
-  cmd->commandCapture = false;
-  cmd->stopSequence();
+  space->commandCapture = false;
+  space->sendStopSequence();
   EXPECT_TRUE(mon->messagesText().contains("#02g00#01L0#01fC(16)"));
-  EXPECT_EQ(cmd->info.deviceRevision, -1);
-  EXPECT_FALSE(cmd->info.unitPresent);
+  EXPECT_EQ(space->deviceInfo().deviceRevision, -1);
+  EXPECT_FALSE(space->deviceInfo().unitPresent);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A desktop program in a test: the six windows wired as main() wires them,
+// A desktop program in a test: the workspace and the six windows wired as main() wires them,
 // a settings store in a temporary folder, and Dialogs that answer from a
 // script and remember what they were asked.
 #pragma once
@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 
+#include "app/desktop.h"
 #include "app/dialogs.h"
 #include "app/tform_main.h"
 #include "app/tform_ver.h"
@@ -78,31 +79,28 @@ class Desktop : public ::testing::Test {
   void TearDown() override { destroyWindows(); }
 
   void createWindows() {
-    main = std::make_unique<TFormMain>(dialogs);
-    sim = std::make_unique<ui::TFormSim>();
-    curve = std::make_unique<ui::TFormCurve>();
-    cmd = std::make_unique<device::TFormCmd>();
-    ver = std::make_unique<TFormVer>();
-    mon = std::make_unique<device::TFormMon>();
-    const Windows windows{main.get(), sim.get(), curve.get(), cmd.get(), ver.get(), mon.get()};
-    main->attachWindows(windows);
-    sim->attachWindows(windows);
-    curve->attachWindows(windows);
-    cmd->attachWindows(windows);
-    ver->attachWindows(windows);
-    mon->attachWindows(windows);
+    desktop = std::make_unique<app::Desktop>(dialogs);
+    space = &desktop->workspace();
+    main = &desktop->main();
+    sim = &desktop->sim();
+    curve = &desktop->curve();
+    cmd = &desktop->cmd();
+    ver = &desktop->ver();
+    mon = &desktop->mon();
   }
 
   // Closes the main window the way the user does (answering any question
   // No) and destroys the windows in reverse order, as the program ends.
   void destroyWindows() {
     if (main && main->isVisible()) main->close();
-    mon.reset();
-    ver.reset();
-    cmd.reset();
-    curve.reset();
-    sim.reset();
-    main.reset();
+    desktop.reset();
+    space = nullptr;
+    main = nullptr;
+    sim = nullptr;
+    curve = nullptr;
+    cmd = nullptr;
+    ver = nullptr;
+    mon = nullptr;
   }
 
   void restart() {
@@ -142,12 +140,14 @@ class Desktop : public ::testing::Test {
 
   QTemporaryDir folder;
   ScriptedDialogs dialogs;
-  std::unique_ptr<TFormMain> main;
-  std::unique_ptr<ui::TFormSim> sim;
-  std::unique_ptr<ui::TFormCurve> curve;
-  std::unique_ptr<device::TFormCmd> cmd;
-  std::unique_ptr<TFormVer> ver;
-  std::unique_ptr<device::TFormMon> mon;
+  std::unique_ptr<app::Desktop> desktop;
+  Workspace* space = nullptr;
+  TFormMain* main = nullptr;
+  ui::TFormSim* sim = nullptr;
+  ui::TFormCurve* curve = nullptr;
+  device::TFormCmd* cmd = nullptr;
+  TFormVer* ver = nullptr;
+  device::TFormMon* mon = nullptr;
 };
 
 }  // namespace orvex::app::testing

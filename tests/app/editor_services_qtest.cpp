@@ -5,12 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -80,16 +82,17 @@ TEST_F(EditorServices, OneStepPerTickAndNewChangesCutRedo) {
   EXPECT_EQ(editor->toPlainText(), "ax");
 }
 
-TEST_F(EditorServices, CommentsTurnGreenOnTheThirdTickAndWhileTyping) {
-  // Line 0 holds no comment: the change of the text colours the caret line only.
+TEST_F(EditorServices, CommentsTurnGreenAtEveryChange) {
+  // A change colours every line it touched at once; the third tick colours
+  // the whole text again.
   editor->setSourceText("z = 2;\ny = 1; // note\n////");
   main->ActiveUndoBuffer().Reset();
-  main->TimerUndoTimer();  // the second tick since start-up
-  EXPECT_EQ(colourAt(15), QColor(Qt::black));
-  main->TimerUndoTimer();  // the third tick colours
   EXPECT_EQ(colourAt(15), QColor(0, 128, 0));
   EXPECT_EQ(colourAt(9), QColor(Qt::black));
   EXPECT_EQ(colourAt(23), QColor(0, 128, 0));  // "////": all green from the first "//"
+  main->TimerUndoTimer();
+  main->TimerUndoTimer();  // the third tick since start-up colours
+  EXPECT_EQ(colourAt(15), QColor(0, 128, 0));
   EXPECT_FALSE(editor->isModified());           // colours are no change of the text
   main->TimerUndoTimer();
   EXPECT_EQ(main->tickCount(), 4);
@@ -102,17 +105,27 @@ TEST_F(EditorServices, CommentsTurnGreenOnTheThirdTickAndWhileTyping) {
   EXPECT_EQ(colourAt(8), QColor(0, 128, 0));
   EXPECT_EQ(colourAt(2), QColor(Qt::black));
 
-  // An undo brings back the text without colours; they return on the
-  // third tick after it.
+  // An undo brings back the text with its comments coloured at once.
   control<QAction>("MenuUndo")->trigger();
   ASSERT_EQ(editor->toPlainText(), "z = 2;\ny = 1; // note\n////");
   ASSERT_EQ(main->tickCount(), 0);
-  EXPECT_EQ(colourAt(15), QColor(Qt::black));
-  main->TimerUndoTimer();
-  main->TimerUndoTimer();
-  EXPECT_EQ(colourAt(15), QColor(Qt::black));
-  main->TimerUndoTimer();
   EXPECT_EQ(colourAt(15), QColor(0, 128, 0));
+  EXPECT_EQ(colourAt(2), QColor(Qt::black));
+}
+
+TEST_F(EditorServices, PastedCommentsTurnGreenOnEveryLine) {
+  editor->setSourceText("x = 1;\n");
+  QTextCursor cursor = editor->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  editor->setTextCursor(cursor);
+  QApplication::clipboard()->setText("// one\ny = 2; // two\n// three");
+  control<QAction>("MenuPaste")->trigger();
+  ASSERT_EQ(editor->toPlainText(), "x = 1;\n// one\ny = 2; // two\n// three");
+  EXPECT_EQ(colourAt(8), QColor(0, 128, 0));   // "// one", far from the caret
+  EXPECT_EQ(colourAt(14), QColor(Qt::black));  // "y = 2;"
+  EXPECT_EQ(colourAt(22), QColor(0, 128, 0));  // "// two"
+  EXPECT_EQ(colourAt(30), QColor(0, 128, 0));  // "// three", the caret's line
+  EXPECT_EQ(colourAt(2), QColor(Qt::black));
 }
 
 TEST_F(EditorServices, ReturnIndentsLikeThePreviousLine) {
@@ -161,6 +174,27 @@ TEST_F(EditorServices, CaretPositionFitsItsPanel) {
   auto* panel = control<QLabel>("StatusPanel0");
   EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
   EXPECT_GE(panel->width(), 66);
+}
+
+TEST_F(EditorServices, GutterNumbersTheLinesAndMarksShowUnsavedText) {
+  auto* tabs = control<QTabWidget>("Page");
+  EXPECT_FALSE(main->windowTitle().startsWith('*'));
+  EXPECT_FALSE(tabs->tabText(0).startsWith('*'));
+  type("abc");
+  EXPECT_TRUE(main->windowTitle().startsWith('*'));
+  EXPECT_EQ(tabs->tabText(0), "*(Untitled)");
+
+  // The gutter is wide enough for the line numbers and keeps the text clear of them.
+  auto* gutter = editor->findChild<QWidget*>("LineNumbers");
+  ASSERT_NE(gutter, nullptr);
+  EXPECT_GE(gutter->width(), editor->fontMetrics().horizontalAdvance("999"));
+  EXPECT_GE(editor->viewport()->geometry().left(), gutter->geometry().right());
+  editor->setPlainText(QString("x\n").repeated(12000));
+  EXPECT_GE(editor->gutterWidth(), editor->fontMetrics().horizontalAdvance("12001"));
+
+  main->ClearModified();
+  EXPECT_FALSE(main->windowTitle().startsWith('*'));
+  EXPECT_EQ(tabs->tabText(0), "(Untitled)");
 }
 
 TEST_F(EditorServices, CaretPositionInTheStatusBar) {
@@ -275,6 +309,32 @@ TEST_F(EditorServices, SearchDialogsStartFromTheSelection) {
   editor->selectAll();
   control<QAction>("MenuFind")->trigger();
   EXPECT_EQ(main->findChild<FindReplaceDialog*>("FindDialog")->findText(), "kp");
+}
+
+TEST_F(EditorServices, EnterSearchesEvenAfterTheDialogWasCancelled) {
+  editor->setPlainText("a = 1;\nkp = 2;\nkp = 3;");
+  auto* dialog = main->findChild<FindReplaceDialog*>("FindDialog");
+  auto* field = dialog->findChild<QLineEdit*>("EditFind");
+  control<QAction>("MenuFind")->trigger();
+  QTest::keyClicks(field, "kp");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(editor->textCursor().blockNumber(), 1);
+  // Cancel leaves the focus on its button; the next opening must not let
+  // Enter close the dialog instead of searching.
+  QTest::mouseClick(dialog->findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
+  dialog->findChild<QPushButton*>("BtnCancel")->setFocus();
+  EXPECT_FALSE(dialog->isVisible());
+  control<QAction>("MenuFind")->trigger();
+  QTest::keyClicks(field, "kp");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(editor->textCursor().blockNumber(), 2);
+  EXPECT_EQ(editor->textCursor().selectedText(), "kp");
+  // Enter on a focused option searches as well.
+  editor->moveCursor(QTextCursor::Start);
+  dialog->findChild<QCheckBox*>("CheckCase")->setFocus();
+  QTest::keyClick(dialog->findChild<QCheckBox*>("CheckCase"), Qt::Key_Return);
+  EXPECT_EQ(editor->textCursor().blockNumber(), 1);
 }
 
 TEST_F(EditorServices, ReplaceOneNeedsASelection) {

@@ -89,7 +89,7 @@ TEST_F(Startup, FirstStartOnAnEmptySettingsStore) {
   EXPECT_TRUE(main->projectFileName().empty());
   EXPECT_EQ(main->windowTitle(), " voridozuv OrvexS 1.81  新規プロジェクト");
   EXPECT_EQ(main->mainCaption(), "(Untitled)");
-  EXPECT_EQ(sim->projectLines, base::NewProjectLines());
+  EXPECT_EQ(space->projectLines(), base::NewProjectLines());
   EXPECT_EQ(curve->dialogColour, 0xA0A0A0u);
   EXPECT_EQ(main->editorFont().family(), kEditorFontName);
   EXPECT_EQ(main->editorFont().pointSize(), kEditorFontPoints);
@@ -109,8 +109,8 @@ TEST_F(Startup, FirstStartOnAnEmptySettingsStore) {
 
   // The start-up timer finds no "#viewSim=" and adds it with "0": no compile.
   main->TimerSimTimer();
-  EXPECT_EQ(sim->projectLines.back(), "#viewSim=0");
-  EXPECT_EQ(sim->projectLines.size(), 8u);
+  EXPECT_EQ(space->projectLines().back(), "#viewSim=0");
+  EXPECT_EQ(space->projectLines().size(), 8u);
   EXPECT_FALSE(sim->isVisible());
 }
 
@@ -239,14 +239,20 @@ TEST_F(Closing, QuitAsksWithCancelAndCancelKeepsRunning) {
   EXPECT_FALSE(main->isVisible());
 }
 
-TEST_F(Closing, CloseBoxAsksYesNoOnly) {
+TEST_F(Closing, CloseBoxOffersCancelAsQuitDoes) {
   const QString project = copyProject("pid_demo");
   start(project);
   QTest::keyClicks(main->mainEditor(), "z");
-  dialogs.answers = {Answer::Yes};  // save, then close
+  dialogs.answers = {Answer::Cancel};
   main->close();
   ASSERT_EQ(dialogs.questions.size(), 1u);
-  EXPECT_EQ(dialogs.questions[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(dialogs.questions[0].buttons, Buttons::YesNoCancel);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(main->IsModified());
+
+  dialogs.answers = {Answer::Yes};  // save, then close
+  main->close();
+  ASSERT_EQ(dialogs.questions.size(), 2u);
   EXPECT_FALSE(main->isVisible());
   EXPECT_TRUE(fileBytes(QFileInfo(project).path() + "/pid_demo.txt").startsWith("z//"));
 

@@ -32,9 +32,9 @@ TEST_F(ProjectOps, TwoPageProjectOpensAndSavesInCp932) {
   EXPECT_FALSE(main->IsModified());
   EXPECT_TRUE(main->windowTitle().startsWith(" voridozuv OrvexS 1.81  "));
   // The page line was consumed; the missing placement keys were added with the current values.
-  for (const std::string& line : sim->projectLines) EXPECT_EQ(line.find('$'), std::string::npos) << line;
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#topMain=", "?"), std::to_string(main->geometry().y()));
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#conChk=", "?"), "kp");
+  for (const std::string& line : space->projectLines()) EXPECT_EQ(line.find('$'), std::string::npos) << line;
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "#topMain=", "?"), std::to_string(main->geometry().y()));
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "#conChk=", "?"), "kp");
 
   // A second page from the project's folder, then a change on the main sheet.
   {
@@ -94,7 +94,7 @@ TEST_F(ProjectOps, SaveAsNamesProjectAndSourceTogether) {
     EXPECT_EQ(main->mainCaption(), row.source);
     EXPECT_TRUE(QFile::exists(folder.filePath(row.source)));
     EXPECT_EQ(main->windowTitle(), " voridozuv OrvexS 1.81  " + folder.filePath(row.project));
-    EXPECT_EQ(sim->projectFolder, (folder.path() + "/").toStdString());
+    EXPECT_EQ(space->projectFolder(), (folder.path() + "/").toStdString());
   }
   dialogs.files = {QString()};  // cancelled
   EXPECT_TRUE(main->SaveProjectAs());
@@ -104,7 +104,7 @@ TEST_F(ProjectOps, NewProjectAfterStartHasTheDefaultLinesAndNoSave) {
   start(copyProject("pid_demo"));
   control<QAction>("MenuNew")->trigger();
   EXPECT_TRUE(dialogs.questions.empty());  // nothing was changed
-  EXPECT_EQ(sim->projectLines, base::NewProjectLines());
+  EXPECT_EQ(space->projectLines(), base::NewProjectLines());
   EXPECT_EQ(main->pageCount(), 0);
   EXPECT_EQ(main->mainCaption(), "(Untitled)");
   EXPECT_EQ(main->windowTitle(), " voridozuv OrvexS 1.81  新規プロジェクト");
@@ -172,9 +172,11 @@ TEST_F(ProjectOps, PagesNewCloseAndSaveRules) {
 
   control<QAction>("MenuNewFile")->trigger();
   EXPECT_EQ(main->pageCaptions(), (QStringList{"smooth.txt", "untitled"}));
-  EXPECT_EQ(tabs->currentIndex(), 0);  // not activated
+  EXPECT_EQ(tabs->currentIndex(), 2);  // the new page comes to the front
+  EXPECT_EQ(main->ActiveEditor(), main->pageEditor(1));
   control<QAction>("MenuNewFile")->trigger();
   EXPECT_EQ(dialogs.messages.back(), "既に新規ページがあります");
+  tabs->setCurrentIndex(0);
 
   // The File menu offers the page items on a page only.
   emit control<QMenu>("MenuFile")->aboutToShow();
@@ -229,6 +231,7 @@ TEST_F(ProjectOps, MovePageExchangesCaptionsTextsAndHistories) {
   start(project);
   control<QAction>("MenuNewFile")->trigger();
   auto* tabs = control<QTabWidget>("Page");
+  tabs->setCurrentIndex(0);
   SourceEditor* first = main->pageEditor(0);
   SourceEditor* second = main->pageEditor(1);
   const QString smooth = first->toPlainText();
@@ -330,6 +333,33 @@ TEST_F(RecentMenu, OrderAndPersistence) {
   start();
   EXPECT_EQ(main->projectFileName(), a.toStdString());
   EXPECT_EQ(recentCaptions(control<QMenu>("MenuFile")), (QStringList{"&1 " + c, "&2 " + b}));
+}
+
+TEST_F(RecentMenu, RelativeNamesAreKeptAbsoluteAndAMissingEntryChangesNothing) {
+  const QString a = copyProject("pid_demo");
+  start();
+  // A project named relative to the folder the program was started in.
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(folder.path());
+  main->OpenProject("pid_demo/pid_demo.wfp");
+  QDir::setCurrent(before);
+  EXPECT_EQ(main->projectFileName(), a.toStdString());
+  EXPECT_EQ(space->projectFolder(), (QFileInfo(a).path() + "/").toStdString());
+
+  // Listed once another project is opened, absolute; gone, it is refused
+  // and the open project stays.
+  QDir(folder.path()).mkpath("b");
+  for (const QString& file : QDir(QFileInfo(a).path()).entryList(QDir::Files)) {
+    QFile::copy(QFileInfo(a).path() + "/" + file, folder.filePath("b/" + file));
+  }
+  const QString b = folder.filePath("b/pid_demo.wfp");
+  main->OpenProject(b.toStdString());
+  EXPECT_EQ(recentCaptions(control<QMenu>("MenuFile")), QStringList{"&1 " + a});
+  QDir(QFileInfo(a).path()).removeRecursively();
+  main->findChild<QAction*>("RecentEntry1")->trigger();
+  EXPECT_EQ(dialogs.messages.back(), "プロジェクトファイル " + a + " が見つかりません");
+  EXPECT_EQ(main->projectFileName(), b.toStdString());
+  EXPECT_TRUE(dialogs.questions.empty());
 }
 
 TEST_F(RecentMenu, SixteenEntriesAtMost) {

@@ -60,20 +60,20 @@ TEST_F(Shortcuts, SaveAndCompileFromTheEditorSimulateFromTheSimulator) {
   start(project);
   SourceEditor* editor = main->mainEditor();
   editor->moveCursor(QTextCursor::End);
-  press(main.get(), editor, Qt::Key_Return);
+  press(main, editor, Qt::Key_Return);
   QTest::keyClicks(editor, "// typed");
   ASSERT_TRUE(main->IsModified());
 
-  press(main.get(), editor, Qt::Key_S, Qt::ControlModifier);
+  press(main, editor, Qt::Key_S, Qt::ControlModifier);
   EXPECT_FALSE(main->IsModified());
   EXPECT_TRUE(fileBytes(QFileInfo(project).path() + "/pid_demo.txt").contains("// typed"));
 
-  press(main.get(), editor, Qt::Key_F9);
+  press(main, editor, Qt::Key_F9);
   ASSERT_NE(main->lastCompile(), nullptr);
   ASSERT_TRUE(sim->isVisible());
 
   sim->setSliceBudgetMs(5);
-  press(sim.get(), sim->findChild<QLineEdit*>("EditRec"), Qt::Key_F5);
+  press(sim, sim->findChild<QLineEdit*>("EditRec"), Qt::Key_F5);
   QElapsedTimer clock;
   clock.start();
   while (sim->simulating() && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -85,13 +85,13 @@ TEST_F(Shortcuts, CtrlSOnAProjectWithoutAFileAsksForAName) {
   ASSERT_FALSE(control<QAction>("MenuSave")->isEnabled());
   main->mainEditor()->setPlainText("var y;");
   dialogs.files = {folder.filePath("fresh")};
-  press(main.get(), main->mainEditor(), Qt::Key_S, Qt::ControlModifier);
+  press(main, main->mainEditor(), Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
   EXPECT_EQ(main->projectFileName(), folder.filePath("fresh.wfp").toStdString());
   EXPECT_TRUE(QFile::exists(folder.filePath("fresh.txt")));
   // Now the menu item owns the key again: a second press saves in place.
   ASSERT_TRUE(control<QAction>("MenuSave")->isEnabled());
-  press(main.get(), main->mainEditor(), Qt::Key_S, Qt::ControlModifier);
+  press(main, main->mainEditor(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
 }
 

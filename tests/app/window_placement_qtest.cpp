@@ -118,7 +118,7 @@ TEST_F(FirstStart, CompanionWindowsGetPlacesOfTheirOwn) {
   main->move(main->geometry().x() + 10, main->geometry().y() + 20);
   const QRect mainPlace = main->geometry();
   ASSERT_FALSE(main->SaveProject());
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#leftSim=", "?"), std::to_string(simPlace.x()));
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "#leftSim=", "?"), std::to_string(simPlace.x()));
   restart();
   start(project);
   EXPECT_EQ(main->geometry(), mainPlace);
@@ -135,7 +135,7 @@ TEST_F(FirstStart, PlacementKeysFromALargerScreenStayReachable) {
   }
   start(project);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  for (QWidget* window : {static_cast<QWidget*>(main.get()), static_cast<QWidget*>(sim.get())}) {
+  for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(sim)}) {
     SCOPED_TRACE(window->objectName().toStdString());
     EXPECT_TRUE(screen.contains(window->geometry().topLeft())) << text(window->geometry());
   }

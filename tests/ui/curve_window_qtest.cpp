@@ -112,7 +112,7 @@ TEST_F(CurveWindow, TwoCursorsTwentyMillisecondsApart) {
   EXPECT_FALSE(curve->cursors().a.drawn);
   EXPECT_EQ(label("LabelTdiff"), "");
   clickAt(50);
-  QTest::keyClick(curve.get(), Qt::Key_Escape);
+  QTest::keyClick(curve, Qt::Key_Escape);
   EXPECT_FALSE(curve->cursors().a.drawn);
 }
 

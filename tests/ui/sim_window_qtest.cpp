@@ -42,13 +42,13 @@ constexpr const char* kSmallProgram =
 class SimWindow : public app::testing::Desktop {
  protected:
   void showProgram(const std::string& source, base::ProjectLines lines = base::NewProjectLines()) {
-    sim->projectLines = std::move(lines);
+    space->projectLines() = std::move(lines);
     compiler::CompileInput input;
     input.mainSheet = {"main.txt", source};
     auto result = std::make_shared<compiler::CompileResult>(compiler::compile(input));
     ASSERT_TRUE(result->succeeded) << (result->messages.empty() ? "" : result->messages.back());
     sim->showCompiled(result);
-    sim->modified = false;
+    space->setModified(false);
   }
 
   void showExample(const std::string& name) {
@@ -57,8 +57,8 @@ class SimWindow : public app::testing::Desktop {
     ASSERT_TRUE(lines);
     Result<base::ProjectSources> sources = base::loadProjectSources(path);
     ASSERT_TRUE(sources);
-    sim->projectLines = std::move(*lines);
-    sim->projectFolder = sources->input.projectFolder;
+    space->projectLines() = std::move(*lines);
+    space->setProjectFolder(sources->input.projectFolder);
     auto result = std::make_shared<compiler::CompileResult>(compiler::compile(sources->input));
     ASSERT_TRUE(result->succeeded);
     sim->showCompiled(result);
@@ -79,7 +79,7 @@ class SimWindow : public app::testing::Desktop {
 
   std::vector<std::string> graphLines() const {
     std::vector<std::string> lines;
-    for (const std::string& line : sim->projectLines) {
+    for (const std::string& line : space->projectLines()) {
       if (!line.empty() && line[0] == '&') lines.push_back(line);
     }
     return lines;
@@ -160,16 +160,25 @@ TEST_F(SimWindow, FillsFromTheCompiledExampleAndItsProjectLines) {
   EXPECT_TRUE(mon->messagesText().contains("addr of Kp is 0x000"));
   EXPECT_TRUE(mon->messagesText().contains("numSymbol="));
   for (const char* key : {"#viewTrack=1", "#posSplit=", "#posVar=", "#widthSim=", "#widthCon=", "#posSplitC="}) {
-    EXPECT_TRUE(std::any_of(sim->projectLines.begin(), sim->projectLines.end(),
+    EXPECT_TRUE(std::any_of(space->projectLines().begin(), space->projectLines().end(),
                             [&](const std::string& line) { return line.rfind(key, 0) == 0; }))
         << key;
   }
   EXPECT_EQ(graphLines(), (std::vector<std::string>{"&0=sp,pv,", "&1=mv,"}));
-  EXPECT_FALSE(sim->modified);
+  EXPECT_FALSE(space->modified());
 }
 
 TEST_F(SimWindow, ProgramWithoutParametersHidesTheRowsAndTheSlider) {
+  // After a program whose parameter was on the slider and a run of it.
+  showExample("pid_loop");
+  child<QToolButton>("ToolBtnSim")->click();
+  ASSERT_TRUE(waitForRunEnd());
   showProgram("var a;\nvar b;\nproc{\n  a = 1;\n  b = a + 2;\n}\n");
+  // Nothing of the earlier program's slider or run status is left.
+  EXPECT_EQ(child<QLineEdit>("EditMin")->text(), "");
+  EXPECT_EQ(child<QLineEdit>("EditMax")->text(), "");
+  EXPECT_EQ(sim->statusText(0), "");
+  EXPECT_EQ(sim->statusText(1), "");
   EXPECT_EQ(sim->parameterCount(), 0);
   EXPECT_FALSE(child<QLineEdit>("Edit0")->isVisible());
   EXPECT_FALSE(child<QRadioButton>("Radio0")->isVisible());
@@ -188,8 +197,8 @@ TEST_F(SimWindow, GraphLinesFromZeroToNineAreReadBackAndParametersGetDefaultLine
   EXPECT_EQ(checked(), QStringList({"e", "z"}));
   // "&10=" was not a graph: it is gone, the graphs are numbered afresh.
   EXPECT_EQ(graphLines(), (std::vector<std::string>{"&0=z,e,"}));
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "0.0,0.0,1.0");
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@tau=", "?"), "0.0,0.0,1.0");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "@k=", "?"), "0.0,0.0,1.0");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "@tau=", "?"), "0.0,0.0,1.0");
   EXPECT_EQ(sim->parameterEdit(1)->text(), "0.0");
   EXPECT_EQ(sim->selectedParameter(), -1);
 }
@@ -221,7 +230,7 @@ TEST_F(SimWindow, SignalsDraggedFromTheListJoinOrMakeGraphs) {
 
   EXPECT_EQ(checked(), QStringList({"u", "y", "e", "z"}));
   EXPECT_EQ(graphLines(), (std::vector<std::string>{"&0=e,", "&1=y,u,z,", "&2=y,"}));
-  EXPECT_TRUE(sim->modified);
+  EXPECT_TRUE(space->modified());
 }
 
 TEST_F(SimWindow, GraphItemsMoveWithinAndBetweenGraphsAndCopyWithCtrl) {
@@ -413,7 +422,7 @@ TEST_F(SimWindow, SliderFollowsTheValueWithinTheBounds) {
 
   sim->parameterRadio(0)->click();
   EXPECT_EQ(slider->value(), 25);
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#conChk=", "?"), "k");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "#conChk=", "?"), "k");
 
   // No range: the row starts again from 0 on 0..1.
   sim->parameterRadio(1)->click();
@@ -421,15 +430,15 @@ TEST_F(SimWindow, SliderFollowsTheValueWithinTheBounds) {
   EXPECT_EQ(child<QLineEdit>("EditMin")->text(), "0.0");
   EXPECT_EQ(child<QLineEdit>("EditMax")->text(), "1.0");
   EXPECT_EQ(slider->value(), 0);
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@tau=", "?"), "0.0,0.0,1.0");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "@tau=", "?"), "0.0,0.0,1.0");
 
   // Moving the slider writes the value into the row, the line and data memory Y.
   sim->parameterRadio(0)->click();
   slider->setValue(37);
   EXPECT_EQ(sim->parameterEdit(0)->text(), "3.7");
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "3.7,0,10");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "@k=", "?"), "3.7,0,10");
   EXPECT_FLOAT_EQ(sim->machine().ConstTable[static_cast<std::size_t>(sim->parameterAddress(0))], 3.7f);
-  EXPECT_TRUE(sim->modified);
+  EXPECT_TRUE(space->modified());
 }
 
 TEST_F(SimWindow, SliderValueWithinAThousandthOfTheRangeIsExactlyZero) {
@@ -442,6 +451,17 @@ TEST_F(SimWindow, SliderValueWithinAThousandthOfTheRangeIsExactlyZero) {
   EXPECT_EQ(sim->machine().ConstTable[static_cast<std::size_t>(sim->parameterAddress(0))], 0.0f);
 }
 
+TEST_F(SimWindow, SliderStoresItsExactValueWhileTheRowShowsFourDigits) {
+  base::ProjectLines lines = base::NewProjectLines();
+  lines.push_back("@k=0,0,1.234567");
+  showProgram(kSmallProgram, lines);
+  sim->parameterRadio(0)->click();
+  child<QSlider>("TrackBar")->setValue(33);
+  EXPECT_EQ(sim->parameterEdit(0)->text(), "0.4074");
+  const double exact = 33 * 1.234567 / 100.0;
+  EXPECT_EQ(sim->machine().ConstTable[static_cast<std::size_t>(sim->parameterAddress(0))], static_cast<float>(exact));
+}
+
 TEST_F(SimWindow, EnterInAValueRowWidensTheBoundsAndStoresTheValue) {
   base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("@k=2,0,10");
@@ -452,19 +472,19 @@ TEST_F(SimWindow, EnterInAValueRowWidensTheBoundsAndStoresTheValue) {
   setAndEnter(k, "12");  // any key in the row selects it first
   EXPECT_EQ(sim->selectedParameter(), 0);
   EXPECT_EQ(child<QLineEdit>("EditMax")->text(), "12");
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "12,0,12");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "@k=", "?"), "12,0,12");
   EXPECT_EQ(child<QSlider>("TrackBar")->value(), 100);
   EXPECT_FLOAT_EQ(sim->machine().ConstTable[static_cast<std::size_t>(sim->parameterAddress(0))], 12.0f);
 
   setAndEnter(k, "-3.14159");
   EXPECT_EQ(k->text(), "-3.142");
   EXPECT_EQ(child<QLineEdit>("EditMin")->text(), "-3.142");
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "-3.142,-3.142,12");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "@k=", "?"), "-3.142,-3.142,12");
   EXPECT_FLOAT_EQ(sim->machine().ConstTable[static_cast<std::size_t>(sim->parameterAddress(0))], -3.142f);
 
   setAndEnter(k, "abc");
   EXPECT_EQ(dialogs.messages.back(), "パラメータ k の値 「abc」 を数値として読むことができません");
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "-3.142,-3.142,12");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "@k=", "?"), "-3.142,-3.142,12");
 
   // Typing into another row selects that parameter.
   QTest::keyClick(sim->parameterEdit(1), Qt::Key_5);
@@ -478,13 +498,13 @@ TEST_F(SimWindow, EnterInTheBoundsRewritesTheLineAsTyped) {
   showProgram(kSmallProgram, lines);
   sim->parameterRadio(0)->click();
   setAndEnter(child<QLineEdit>("EditMax"), "4.00");
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "2,0,4.00");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "@k=", "?"), "2,0,4.00");
   EXPECT_TRUE(mon->messagesText().contains("mod= @k=2,0,4.00"));
   EXPECT_EQ(child<QSlider>("TrackBar")->value(), 50);
 
   setAndEnter(child<QLineEdit>("EditMin"), "low");
   EXPECT_EQ(dialogs.messages.back(), "下限値 「low」 を数値として読むことができません");
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "@k=", "?"), "2,0,4.00");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "@k=", "?"), "2,0,4.00");
 }
 
 // --- the run edits -------------------------------------------------------------------
@@ -502,16 +522,16 @@ TEST_F(SimWindow, RunEditsCommitNumbersAndNameTheOneThatIsNot) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.edit);
     QLineEdit* edit = child<QLineEdit>(row.edit);
-    const std::string before = base::GetLineValue(sim->projectLines, row.key, "?");
+    const std::string before = base::GetLineValue(space->projectLines(), row.key, "?");
     setAndEnter(edit, "1x");
     EXPECT_EQ(dialogs.messages.back(), row.message);
-    EXPECT_EQ(base::GetLineValue(sim->projectLines, row.key, "?"), before);
-    sim->modified = false;
+    EXPECT_EQ(base::GetLineValue(space->projectLines(), row.key, "?"), before);
+    space->setModified(false);
     setAndEnter(edit, before.c_str());
-    EXPECT_FALSE(sim->modified);  // the same value changes nothing
+    EXPECT_FALSE(space->modified());  // the same value changes nothing
     setAndEnter(edit, "2.5");
-    EXPECT_EQ(base::GetLineValue(sim->projectLines, row.key, "?"), "2.5");
-    EXPECT_TRUE(sim->modified);
+    EXPECT_EQ(base::GetLineValue(space->projectLines(), row.key, "?"), "2.5");
+    EXPECT_TRUE(space->modified());
   }
   child<QLineEdit>("EditThin")->setText("");
   EXPECT_FALSE(sim->commitRunEdits());
@@ -528,6 +548,7 @@ TEST_F(SimWindow, SimulationOfTheExampleShowsItsCurves) {
   EXPECT_TRUE(child<QToolButton>("ToolBtnSim")->isEnabled());
   EXPECT_FALSE(child<QProgressBar>("ProgressSim")->isVisible());
   EXPECT_EQ(sim->statusText(1), "t=8000ms (800step)");
+  EXPECT_EQ(sim->statusText(0), "シミュレーションが終了しました");
   ASSERT_TRUE(curve->isVisible());
   const engine::RecordingDescription& shown = curve->scene().recording;
   EXPECT_EQ(shown.names, (std::vector<std::string>{"sp", "pv", "mv"}));
@@ -568,7 +589,7 @@ TEST_F(SimWindow, FocusMovedByARunDoesNotChooseAParameter) {
   showProgram(kSmallProgram);
   ASSERT_EQ(sim->parameterCount(), 2);
   sim->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(sim.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sim));
   QTest::mouseClick(sim->parameterRadio(0), Qt::LeftButton);
   ASSERT_EQ(sim->selectedParameter(), 0);
 
@@ -622,8 +643,8 @@ TEST_F(SimWindow, PeriodsOutsideTheirRangeAreCorrectedWithAMessage) {
 }
 
 TEST_F(SimWindow, UnitRunStateAndParameterSendsThroughTheCommandWindow) {
-  cmd->info.unitPresent = true;
-  cmd->commandCapture = true;
+  space->deviceInfo().unitPresent = true;
+  space->commandCapture = true;
   base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("@k=1,0,10");
   showProgram(kSmallProgram, lines);
@@ -652,8 +673,8 @@ TEST_F(SimWindow, UnitRunStateAndParameterSendsThroughTheCommandWindow) {
   child<QSlider>("TrackBar")->setValue(25);
   sim->TimerTxDTimer();
   sim->TimerTxDTimer();
-  ASSERT_EQ(cmd->captured.size(), 1u);
-  EXPECT_EQ(cmd->captured[0], "#13y" + engine::hex3Text(sim->parameterAddress(0)) + "0140200000");  // 2.5f
+  ASSERT_EQ(space->captured.size(), 1u);
+  EXPECT_EQ(space->captured[0], "#13y" + engine::hex3Text(sim->parameterAddress(0)) + "0140200000");  // 2.5f
 
   child<QToolButton>("ToolBtnStop")->click();
   EXPECT_FALSE(sim->isRunning());
@@ -661,7 +682,7 @@ TEST_F(SimWindow, UnitRunStateAndParameterSendsThroughTheCommandWindow) {
   EXPECT_FALSE(sim->liveValueList()->isVisible());
   EXPECT_EQ(child<QLineEdit>("LabelMon")->text(), "グラフ選択");
   EXPECT_TRUE(child<QToolButton>("ToolBtnSim")->isEnabled());
-  EXPECT_EQ(cmd->captured.back(), "#02g00#01L0#01fC");
+  EXPECT_EQ(space->captured.back(), "#02g00#01L0#01fC");
 }
 
 TEST_F(SimWindow, SaveAsGoesThroughTheMainWindowWithTheGraphLines) {
@@ -672,7 +693,7 @@ TEST_F(SimWindow, SaveAsGoesThroughTheMainWindowWithTheGraphLines) {
   dialogs.files = {path};
   child<QToolButton>("ToolBtnSaveAs")->click();
   EXPECT_EQ(sim->statusText(0), "プロジェクトの名前を変えて保存しました");
-  EXPECT_FALSE(sim->modified);
+  EXPECT_FALSE(space->modified());
   const QByteArray saved = fileBytes(path);
   EXPECT_TRUE(saved.contains("&0=u,\r\n&1=z,\r\n"));
   EXPECT_TRUE(saved.contains("#viewSim=1"));
@@ -684,7 +705,7 @@ TEST_F(SimWindow, AdjusterPanelTogglesAndTheLayoutIsReported) {
   QToolButton* toggle = child<QToolButton>("ToolButton2");
   toggle->click();
   EXPECT_FALSE(child<QWidget>("PanelAdj")->isVisible());
-  EXPECT_EQ(base::GetLineValue(sim->projectLines, "#viewTrack=", "?"), "0");
+  EXPECT_EQ(base::GetLineValue(space->projectLines(), "#viewTrack=", "?"), "0");
   EXPECT_FALSE(sim->layoutValues().viewTrack);
   toggle->click();
   EXPECT_TRUE(sim->layoutValues().viewTrack);

@@ -30,8 +30,8 @@ class Walkthrough : public app::testing::Desktop {
       QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
       return;
     }
-    for (QWidget* window : {static_cast<QWidget*>(main.get()), static_cast<QWidget*>(sim.get()),
-                            static_cast<QWidget*>(curve.get())}) {
+    for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(sim),
+                            static_cast<QWidget*>(curve)}) {
       if (window->isVisible()) window->grab().save(folder + "/" + name + "_" + window->objectName() + ".png");
     }
   }

@@ -1,0 +1,121 @@
+#include "app/workspace.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "compiler/compile_result.h"
+#include "compiler/listing.h"
+#include "device/frames.h"
+#include "engine/machine.h"
+
+namespace orvex::app {
+
+Workspace::Workspace(Dialogs& dialogs, QObject* parent)
+    : QObject(parent), dialogs_(dialogs), machineState(std::make_unique<engine::Machine>()) {
+  // Without a unit (until one answers) the revision reads -1.
+  info.deviceRevision = -1;
+}
+
+Workspace::~Workspace() = default;
+
+// --- the project -------------------------------------------------------------------
+
+void Workspace::announceProjectOpened(const QRect& mainGeometry) { emit projectOpened(mainGeometry); }
+
+CompanionLayout Workspace::collectLayout() {
+  CompanionLayout layout;
+  emit layoutRequested(layout);
+  return layout;
+}
+
+bool Workspace::saveProject() { return projectHost == nullptr || projectHost->SaveProject(); }
+
+bool Workspace::saveProjectAs() { return projectHost == nullptr || projectHost->SaveProjectAs(); }
+
+// --- the compiled program -------------------------------------------------------------
+
+void Workspace::publishCompile(std::shared_ptr<const compiler::CompileResult> result) {
+  compiled = std::move(result);
+  emit compileFinished(compiled);
+}
+
+void Workspace::presentProgram() {
+  if (compiled && compiled->succeeded) emit programPresented(compiled);
+}
+
+void Workspace::discardProgram() { emit programDiscarded(); }
+
+void Workspace::setProgramActionsEnabled(bool on) { emit programActionsChanged(on); }
+
+// --- the recording on show --------------------------------------------------------------
+
+void Workspace::showRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
+                              std::vector<std::vector<std::string>> graphs) {
+  recorded = recording.names;
+  emit recordingShown(recording, addresses, graphs);
+}
+
+void Workspace::detachRecording() { emit recordingDetached(); }
+
+bool Workspace::isRecorded(const std::string& name) const {
+  return std::find(recorded.begin(), recorded.end(), name) != recorded.end();
+}
+
+void Workspace::changeGraphs(std::vector<std::vector<std::string>> graphs, bool reopen) {
+  emit graphsChanged(graphs, reopen);
+}
+
+void Workspace::closeCurves() { emit curvesCloseRequested(); }
+
+// --- run state -----------------------------------------------------------------------------
+
+void Workspace::setRunState(RunState next) {
+  if (next == state) return;
+  state = next;
+  emit runStateChanged(state);
+}
+
+void Workspace::requestUnitStop() { emit unitStopRequested(); }
+
+// --- the unit ---------------------------------------------------------------------------------
+
+void Workspace::sendCommand(const std::string& text) {
+  if (commandCapture) {
+    captured.push_back(text);
+    return;
+  }
+  // No link yet: the frame is counted and logged as if the unit had taken it.
+  cntCmd += static_cast<int>(text.size());
+  log(QString::fromStdString(text) + "(" + QString::number(cntCmd) + ")");
+}
+
+void Workspace::sendStopSequence() { sendCommand(std::string(device::frames::kStopSequence)); }
+
+void Workspace::setDeviceMenusEnabled(bool on) { emit deviceMenusChanged(on); }
+
+// --- messages ----------------------------------------------------------------------------------
+
+void Workspace::log(const QString& line) { emit logged(line); }
+
+void Workspace::clearLog() { emit logCleared(); }
+
+void Workspace::showStatus(StatusWindow window, int panel, const QString& text) {
+  emit statusShown(window, panel, text);
+}
+
+QString Workspace::listing(bool tokens) const {
+  if (!compiled) return QString();
+  QStringList text;
+  const std::vector<std::string> lines =
+      tokens ? compiler::tokenListing(compiled->tokens) : compiler::symbolListing(compiled->symbols);
+  for (const std::string& line : lines) text << QString::fromStdString(line);
+  return text.join('\n');
+}
+
+// --- settings -------------------------------------------------------------------------------------
+
+void Workspace::applySettings(const AppSettings& values) { emit settingsApplied(values); }
+
+void Workspace::gatherSettings(AppSettings& values) { emit settingsGathering(values); }
+
+}  // namespace orvex::app
