@@ -55,6 +55,12 @@ void Workspace::showRecording(const engine::RecordingDescription& recording, std
   emit recordingShown(recording, addresses, graphs);
 }
 
+void Workspace::startRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
+                               std::vector<std::vector<std::string>> graphs) {
+  recorded = recording.names;
+  emit recordingStarted(recording, addresses, graphs);
+}
+
 void Workspace::detachRecording() { emit recordingDetached(); }
 
 bool Workspace::isRecorded(const std::string& name) const {

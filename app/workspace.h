@@ -122,6 +122,13 @@ class Workspace : public QObject {
   // Hands a finished (or stopped) recording and its graphs to the curve window.
   void showRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
                      std::vector<std::vector<std::string>> graphs);
+  // A run has begun filling the record buffer (no row yet); the curve
+  // window may draw it while it grows. The buffer stays put until the run
+  // ends.
+  void startRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
+                      std::vector<std::vector<std::string>> graphs);
+  // Rows of the recording begun that are filled so far.
+  void growRecording(int rows) { emit recordGrown(rows); }
   // Nothing may read the record buffer until the next showRecording: it is
   // about to be reallocated or freed.
   void detachRecording();
@@ -183,6 +190,9 @@ class Workspace : public QObject {
   void programActionsChanged(bool enabled);
   void recordingShown(const engine::RecordingDescription& recording, const std::vector<int>& addresses,
                       const std::vector<std::vector<std::string>>& graphs);
+  void recordingStarted(const engine::RecordingDescription& recording, const std::vector<int>& addresses,
+                        const std::vector<std::vector<std::string>>& graphs);
+  void recordGrown(int rows);
   void recordingDetached();
   void graphsChanged(const std::vector<std::vector<std::string>>& graphs, bool reopen);
   void curvesCloseRequested();

@@ -181,10 +181,30 @@ std::vector<StripBoxes> CurvePainter::layout(QSize area, const CurveScene& scene
                      nameColumnWidth(style.nameFont, scene.recording.names));
 }
 
+std::vector<TimeTick> timeTicks(const ViewSpan& span, int plotWidth) {
+  std::vector<TimeTick> ticks;
+  if (span.freeTicks) {
+    // Round times inside the view, placed by their time.
+    const double width = span.end - span.start;
+    if (!(width > 0.0) || !(span.tickStep > 0.0)) return ticks;
+    const double slack = span.tickStep * 1e-6;
+    for (double k = std::ceil((span.start - slack) / span.tickStep); k * span.tickStep <= span.end + slack; k += 1.0) {
+      const double time = std::fabs(k) < 0.5 ? 0.0 : k * span.tickStep;
+      ticks.push_back({static_cast<int>(std::lround((time - span.start) * plotWidth / width)), time});
+      if (ticks.size() > 1000) break;
+    }
+    return ticks;
+  }
+  const int count = std::max(span.tickCount, 1);
+  for (int q = 0; q <= count; ++q) {
+    ticks.push_back({static_cast<int>(static_cast<int64_t>(q) * plotWidth / count), span.start + q * span.tickStep});
+  }
+  return ticks;
+}
+
 std::vector<int> timeTickColumns(const ViewSpan& span, int plotWidth) {
   std::vector<int> columns;
-  const int ticks = std::max(span.tickCount, 1);
-  for (int q = 0; q <= ticks; ++q) columns.push_back(static_cast<int>(static_cast<int64_t>(q) * plotWidth / ticks));
+  for (const TimeTick& tick : timeTicks(span, plotWidth)) columns.push_back(tick.x);
   return columns;
 }
 
@@ -217,9 +237,8 @@ void CurvePainter::paintTickMarks(QPainter& painter, const StripBoxes& box, int 
 void CurvePainter::paintTicks(QPainter& painter, const StripBoxes& box, int nameWidth, const CurveView& view) const {
   const ViewSpan& span = view.span();
   std::vector<AxisTick> ticks;
-  const std::vector<int> columns = timeTickColumns(span, box.plot.width());
-  for (std::size_t q = 0; q < columns.size(); ++q) {
-    ticks.push_back({columns[q], qs(engine::generalNumber(span.start + static_cast<double>(q) * span.tickStep, 4))});
+  for (const TimeTick& tick : timeTicks(span, box.plot.width())) {
+    ticks.push_back({tick.x, qs(engine::generalNumber(tick.time, 4))});
   }
   paintTickMarks(painter, box, nameWidth, ticks);
 }

@@ -133,7 +133,12 @@ class CurvePainter {
   CurveStyle style;
 };
 
-// Plot columns of the time ticks of a view, left to right.
+// The time ticks of a view, left to right: plot column and time.
+struct TimeTick {
+  int x;
+  double time;  // s
+};
+std::vector<TimeTick> timeTicks(const ViewSpan& span, int plotWidth);
 std::vector<int> timeTickColumns(const ViewSpan& span, int plotWidth);
 
 // The frequency under plot column x of a spectrum drawn across `width` columns.
