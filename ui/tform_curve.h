@@ -90,7 +90,8 @@ class TFormCurve : public QMainWindow {
                       std::vector<std::vector<std::string>> graphs);
   void recordGrown(int rows);
   bool liveDrawing() const;
-  static constexpr int kLiveIntervalMs = 80;
+  static constexpr int kLiveIntervalMs = 100;
+  static constexpr int kLiveCostShare = 33;  // the interval is at least this many times a repaint's cost
 
   // --- per graph: vertical axis, grid, spectrum -----------------------------------------
   const std::vector<GraphSettings>& graphSettings() const { return shown.settings; }

@@ -164,8 +164,8 @@ void TFormCurve::startRecording(const engine::RecordingDescription& recording, s
 void TFormCurve::recordGrown(int rows) {
   if (!live) return;
   shown.recording.available = std::clamp(rows, 0, std::max(shown.recording.recordLength, 0));
-  // One repaint per interval, and never more than a twentieth of the run's time.
-  if (!TimerLive->isActive()) TimerLive->start(std::max(kLiveIntervalMs, 19 * liveCostMs));
+  // One repaint per interval, and never more than about 3 % of the run's time.
+  if (!TimerLive->isActive()) TimerLive->start(std::max(kLiveIntervalMs, kLiveCostShare * liveCostMs));
 }
 
 void TFormCurve::liveTick() {
@@ -174,8 +174,8 @@ void TFormCurve::liveTick() {
   clock.start();
   renderStrips();
   if (cursorPair.a.drawn || cursorPair.b.drawn) updateReadoutTable();
+  PaintBox0->repaint();  // now, so that its cost is counted
   liveCostMs = static_cast<int>(clock.elapsed());
-  PaintBox0->update();
 }
 
 void TFormCurve::MenuLiveClick() {
