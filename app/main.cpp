@@ -47,9 +47,11 @@ int main(int argc, char* argv[]) {
   orvex::app::installQtTranslation(&application);
 
   orvex::app::QtDialogs dialogs;
+  const QStringList arguments = QApplication::arguments();
+  const QString project = arguments.size() > 1 ? arguments.at(1) : QString();
+  const QString lockFolder = orvex::app::SingleInstanceGuard::defaultFolder();
   orvex::app::SingleInstanceGuard guard;
-  if (const auto exitCode =
-          orvex::app::enterSingleInstance(guard, orvex::app::SingleInstanceGuard::defaultFolder(), dialogs)) {
+  if (const auto exitCode = orvex::app::enterSingleInstance(guard, lockFolder, dialogs, project)) {
     return *exitCode;
   }
 
@@ -57,9 +59,12 @@ int main(int argc, char* argv[]) {
     orvex::app::Desktop desktop(dialogs);
     orvex::app::TFormMain& formMain = desktop.main();
     dialogs.setParent(&formMain);
+    // Later starts with a project name hand it to us.
+    orvex::app::OpenRequestServer openRequests(lockFolder);
+    QObject::connect(&openRequests, &orvex::app::OpenRequestServer::openRequested, &formMain,
+                     &orvex::app::TFormMain::OpenHandedProject);
 
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) formMain.setStartupProject(arguments.at(1));
+    if (!project.isEmpty()) formMain.setStartupProject(project);
     formMain.show();
     scheduleSnapshot(formMain);
     return QApplication::exec();

@@ -62,6 +62,9 @@ class TFormMain : public QMainWindow, public ProjectHost {
   void ClearModified();
   bool NewProject();                     // true = the user cancelled
   void OpenProject(const std::string& name);
+  // Another start handed us a project: to the front, then the save question
+  // and the open, as the recent-files menu does it.
+  void OpenHandedProject(const QString& path);
   // Both return true when the project was not saved: the name dialog was
   // cancelled, or a file could not be written (already reported). The
   // caller's action (new, open, quit) then stops.

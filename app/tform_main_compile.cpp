@@ -24,7 +24,6 @@ void TFormMain::BtnGenClick() {
 void TFormMain::runCompile() {
   if (ConfirmStopRunning()) return;
   MemoErr->clear();
-  space.discardProgram();
 
   compiler::CompileInput input;
   input.mainSheet = {mainSheetCaption.toStdString(), MemoSrc->toPlainText().toStdString()};
@@ -48,9 +47,14 @@ void TFormMain::runCompile() {
   space.publishCompile(result);
   for (const std::string& notice : result->notices) dialogs_.inform(qs(notice));
 
+  // The simulator and curve windows stay: the curves are marked as made by
+  // the program before, until a run of the new one replaces them.
+  space.markResultsStale(result->succeeded ? Staleness::programChanged : Staleness::compileFailed);
   if (result->succeeded) {
     space.presentProgram();
     MenuCmdFile->setEnabled(true);
+  } else {
+    space.setProgramActionsEnabled(false);  // nothing new to write to the unit
   }
 
   const int lines = MemoErr->document()->blockCount();

@@ -608,6 +608,17 @@ void TFormMain::rebuildRecentMenu() {
   recentItems.push_back(separator);
 }
 
+void TFormMain::OpenHandedProject(const QString& path) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  guarded([&] {
+    if (ConfirmStopRunning()) return;
+    if (AskSaveChanges(Buttons::YesNoCancel)) return;
+    OpenProject(path.toStdString());
+  });
+}
+
 void TFormMain::RecentEntryClick() {
   guarded([this] {
     auto* item = qobject_cast<QAction*>(sender());

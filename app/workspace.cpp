@@ -50,15 +50,29 @@ void Workspace::setProgramActionsEnabled(bool on) { emit programActionsChanged(o
 // --- the recording on show --------------------------------------------------------------
 
 void Workspace::showRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
-                              std::vector<std::vector<std::string>> graphs) {
+                              std::vector<std::vector<std::string>> graphs, bool simulated) {
   recorded = recording.names;
+  simulatedRecording = simulated;
+  resultStaleness = Staleness::current;
   emit recordingShown(recording, addresses, graphs);
+  emit resultsStaleChanged(resultStaleness);
+}
+
+void Workspace::markResultsStale(Staleness why) {
+  if (recorded.empty() || why == resultStaleness) return;
+  if (why == Staleness::parameterChanged && resultStaleness != Staleness::current) return;
+  resultStaleness = why;
+  emit resultsStaleChanged(why);
 }
 
 void Workspace::startRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
                                std::vector<std::vector<std::string>> graphs) {
   recorded = recording.names;
+  simulatedRecording = recording.simulation;
+  // The rows that grow come from the program and values now in place.
+  resultStaleness = Staleness::current;
   emit recordingStarted(recording, addresses, graphs);
+  emit resultsStaleChanged(resultStaleness);
 }
 
 void Workspace::detachRecording() { emit recordingDetached(); }

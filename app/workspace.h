@@ -40,6 +40,14 @@ enum class RunState {
   recording,    // the unit runs and its live records fill the record buffer
 };
 
+// Whether the curves on show still match the program and its parameters.
+enum class Staleness {
+  current,           // made by the program and parameter values now in place
+  parameterChanged,  // a parameter changed since: one click re-runs
+  programChanged,    // a newer program is in the simulator window
+  compileFailed,     // the last compile failed; the curves are the last good program's
+};
+
 // Which window's status bar a status text is meant for.
 enum class StatusWindow { main, sim };
 
@@ -119,9 +127,17 @@ class Workspace : public QObject {
   engine::RecordBuffer& recordBuffer() { return buffer; }
 
   // --- the recording on show ------------------------------------------------------
-  // Hands a finished (or stopped) recording and its graphs to the curve window.
+  // Hands a finished (or stopped) recording and its graphs to the curve
+  // window. `simulated`: it came from a simulation, so it can be made again.
   void showRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
-                     std::vector<std::vector<std::string>> graphs);
+                     std::vector<std::vector<std::string>> graphs, bool simulated = true);
+  bool recordingSimulated() const { return simulatedRecording; }
+  // The curves on show no longer match. A parameter change never hides a
+  // program change; nothing happens while no recording is on show.
+  void markResultsStale(Staleness why);
+  Staleness staleness() const { return resultStaleness; }
+  // Makes the curves again with the program and values now in place.
+  void requestRerun() { emit rerunRequested(); }
   // A run has begun filling the record buffer (no row yet); the curve
   // window may draw it while it grows. The buffer stays put until the run
   // ends.
@@ -194,6 +210,8 @@ class Workspace : public QObject {
                         const std::vector<std::vector<std::string>>& graphs);
   void recordGrown(int rows);
   void recordingDetached();
+  void resultsStaleChanged(Staleness why);
+  void rerunRequested();
   void graphsChanged(const std::vector<std::vector<std::string>>& graphs, bool reopen);
   void curvesCloseRequested();
   void runStateChanged(RunState state);
@@ -220,6 +238,8 @@ class Workspace : public QObject {
   engine::RecordBuffer buffer;
   std::vector<std::string> recorded;  // signal names of the recording on show
   bool curveVisible = false;
+  bool simulatedRecording = false;
+  Staleness resultStaleness = Staleness::current;
 
   RunState state = RunState::idle;
   device::DeviceInfo info;

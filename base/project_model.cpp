@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "base/file_names.h"
+#include "base/project_keys.h"
 #include "base/safe_write.h"
 #include "base/text_file.h"
 
@@ -61,20 +62,23 @@ void RemoveLinesWithPrefix(ProjectLines& lines, std::string_view prefix) {
 }
 
 ProjectLines NewProjectLines() {
-  return {"#dtMsec=1", "#tStop=1", "#tDisp=1", "#tRec=2", "#recTime=4", "#thin=1", "#conChk="};
+  using namespace projectkey;
+  auto line = [](std::string_view key, std::string_view value) { return std::string(key) + std::string(value); };
+  return {line(kDtMsec, "1"), line(kTStop, "1"),  line(kTDisp, "1"), line(kTRec, "2"),
+          line(kRecTime, "4"), line(kThin, "1"), line(kConChk, "")};
 }
 
 std::vector<std::string> TakePageNames(ProjectLines& lines) {
   std::vector<std::string> names;
-  while (auto name = TakeLineValue(lines, "$")) names.push_back(std::move(*name));
+  while (auto name = TakeLineValue(lines, projectkey::kPagePrefix)) names.push_back(std::move(*name));
   return names;
 }
 
 void WritePageLines(ProjectLines& lines, const std::vector<std::string>& captions) {
-  RemoveLinesWithPrefix(lines, "$");
+  RemoveLinesWithPrefix(lines, projectkey::kPagePrefix);
   // Appended rather than looked up: a caption could occur inside some other
   // kept line, which a key search would then overwrite.
-  for (const std::string& caption : captions) lines.push_back("$" + caption);
+  for (const std::string& caption : captions) lines.push_back(std::string(projectkey::kPagePrefix) + caption);
 }
 
 std::optional<int> PlacementValue(std::string_view text) {

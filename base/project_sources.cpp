@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/file_names.h"
+#include "base/project_keys.h"
 #include "base/project_model.h"
 
 namespace orvex::base {
@@ -36,6 +37,7 @@ Result<ProjectSources> loadProjectSources(const std::string& path) {
   Result<std::string> mainText = LoadSourceText(sourcePath);
   if (!mainText) return withSubject(mainText.status(), "main source of the project");
   input.mainSheet = {FileNamePart(sourcePath), *mainText};
+  input.knownParameters = ParameterNames(*lines);
 
   for (const std::string& name : TakePageNames(*lines)) {
     if (name.empty()) {  // a bare "$" names no file; the folder itself is no page

@@ -13,7 +13,7 @@
 namespace orvex::base {
 
 struct ProjectSources {
-  compiler::CompileInput input;    // captions, texts and the folder for includes; no device
+  compiler::CompileInput input;    // captions, texts, the folder for includes, the parameters; no device
   std::vector<std::string> notes;  // pages left out, in the words the desktop program shows
 };
 
@@ -21,7 +21,8 @@ struct ProjectSources {
 // and its pages are the files its "$" lines name, in the project's folder and
 // in line order. A page named twice, or named like the main sheet, is left
 // out with a note, as opening the project does; so is a "$" line without a
-// name. Any other path is a single
+// name. The project's "@" lines give the known parameters. Any other path
+// is a single
 // source: the main sheet, no pages. The folder of the path is where included
 // files are read from.
 // A project file, main source or page that cannot be read is a failure whose

@@ -10,6 +10,7 @@ std::string Status::toString() const {
     case StatusKind::BadData: return "bad data: " + message_;
     case StatusKind::Unsupported: return "unsupported: " + message_;
     case StatusKind::Cancelled: return "cancelled: " + message_;
+    case StatusKind::TooLarge: return "too large: " + message_;
     case StatusKind::Internal: return "internal error: " + message_;
   }
   return message_;

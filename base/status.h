@@ -9,7 +9,8 @@
 
 namespace orvex {
 
-enum class StatusKind { Ok, NotFound, IoError, BadData, Unsupported, Cancelled, Internal };
+// TooLarge: the work would exceed a limit (memory, a counter) the user can change.
+enum class StatusKind { Ok, NotFound, IoError, BadData, Unsupported, Cancelled, TooLarge, Internal };
 
 class Status {
  public:

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/hex_text.h"
+
 namespace orvex::base {
 
 std::string CommaJoin(const std::vector<std::string>& items) {
@@ -73,17 +75,9 @@ int32_t DecimalValue(std::string_view text) {
 int32_t HexValue(std::string_view text) {
   uint32_t value = 0;
   for (char c : text) {
-    uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else {
-      return -1;
-    }
-    value = (value << 4) | digit;
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return -1;
+    value = (value << 4) | static_cast<uint32_t>(digit);
   }
   return static_cast<int32_t>(value);
 }

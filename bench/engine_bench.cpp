@@ -5,9 +5,11 @@
 // keeps the same single-precision cells and computes the same block
 // algorithms in the same order. Before timing, both run side by side and
 // must agree bit for bit; the summary gives ns per step, ns per executed
-// code word and the interpreter/native ratio of each program.
+// code word and the interpreter/native ratio of each program, for the
+// register form (what runStep uses) and the fused stack form before it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bench/control_loop_program.h"
 #include "engine/biquad.h"
@@ -340,9 +344,9 @@ struct Workload {
 };
 
 const Workload kWorkloads[] = {
-    {"control loop", kControlLoop, prepareControlLoop, nativeControlLoop, 2.5},
-    {"filter chain", kFilterChain, prepareFilterChain, nativeFilterChain, 2.5},
-    {"arrays and branches", kArraysAndBranches, prepareArraysAndBranches, nativeArraysAndBranches, 12.0},
+    {"control loop", kControlLoop, prepareControlLoop, nativeControlLoop, 1.5},
+    {"filter chain", kFilterChain, prepareFilterChain, nativeFilterChain, 1.3},
+    {"arrays and branches", kArraysAndBranches, prepareArraysAndBranches, nativeArraysAndBranches, 5.0},
 };
 
 bool loadWorkload(const Workload& w, Machine& m) {
@@ -365,21 +369,25 @@ Native nativeFrom(const Machine& m) {
 // Runs both sides for a while and compares every cell; also counts the code
 // words one step executes on average.
 bool crossCheck(const Workload& w, double& wordsPerStep) {
-  Machine m;
-  if (!loadWorkload(w, m)) return false;
+  Machine m;  // counts words, so runs the stack form
+  Machine r;  // the register form
+  if (!loadWorkload(w, m) || !loadWorkload(w, r)) return false;
   Native n = nativeFrom(m);
   m.countWords = true;
   constexpr int kSteps = 20000;
   for (int step = 0; step < kSteps; ++step) {
-    if (!m.runStep()) {
-      std::fprintf(stderr, "%s: %s\n", w.name, m.faultMessage().c_str());
+    if (!m.runStep() || !r.runStep()) {
+      std::fprintf(stderr, "%s: %s%s\n", w.name, m.faultMessage().c_str(), r.faultMessage().c_str());
       return false;
     }
     w.native(n);
     ++m.stepCount;
+    ++r.stepCount;
     ++n.stepCount;
     if (std::memcmp(m.SignalTable.data(), n.V.data(), sizeof n.V) != 0 ||
-        std::memcmp(m.InternalTable.data(), n.S.data(), sizeof n.S) != 0) {
+        std::memcmp(m.InternalTable.data(), n.S.data(), sizeof n.S) != 0 ||
+        std::memcmp(r.SignalTable.data(), n.V.data(), sizeof n.V) != 0 ||
+        std::memcmp(r.InternalTable.data(), n.S.data(), sizeof n.S) != 0) {
       std::fprintf(stderr, "%s: native and interpreter differ at step %d\n", w.name, step);
       return false;
     }
@@ -398,9 +406,10 @@ void setCounters(benchmark::State& state, double wordsPerStep) {
   if (wordsPerStep > 0) state.counters["word"] = benchmark::Counter(kStepsPerRun * wordsPerStep, kPerItem);
 }
 
-void interpreterRun(benchmark::State& state, const Workload* w) {
+void timeInterpreter(benchmark::State& state, const Workload* w, bool registerForm) {
   Machine m;
-  if (!loadWorkload(*w, m)) {
+  m.registerForm = registerForm;
+  if (!loadWorkload(*w, m) || m.runsInRegisterForm() != registerForm) {
     state.SkipWithError("program does not load");
     return;
   }
@@ -416,6 +425,9 @@ void interpreterRun(benchmark::State& state, const Workload* w) {
   }
   setCounters(state, gWordsPerStep[w->name]);
 }
+
+void interpreterRun(benchmark::State& state, const Workload* w) { timeInterpreter(state, w, true); }
+void stackFormRun(benchmark::State& state, const Workload* w) { timeInterpreter(state, w, false); }
 
 void nativeRun(benchmark::State& state, const Workload* w) {
   Machine m;
@@ -436,16 +448,25 @@ void nativeRun(benchmark::State& state, const Workload* w) {
 }
 
 // Keeps each run's processor time per iteration for the ratios printed at the
-// end; processor time is steadier than wall time on a machine shared with builds.
+// end; processor time is steadier than wall time on a machine shared with
+// builds, and the median of the repetitions steadier still.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (!run.error_occurred) seconds[run.benchmark_name()] = run.cpu_accumulated_time / run.iterations;
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      samples[run.run_name.str()].push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
     }
   }
-  std::map<std::string, double> seconds;
+  // Median seconds per iteration, 0 when the benchmark did not run.
+  double seconds(const std::string& name) {
+    std::vector<double>& v = samples[name];
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  std::map<std::string, std::vector<double>> samples;
 };
 
 }  // namespace
@@ -459,22 +480,32 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("native/") + w.name).c_str(), nativeRun, &w)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("stack form/") + w.name).c_str(), stackFormRun, &w)
+        ->Unit(benchmark::kMillisecond);
   }
-  benchmark::Initialize(&argc, argv);
+  // Five repetitions unless told otherwise: the ratios use their medians.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  bool told = false;
+  for (int i = 1; i < argc; ++i) told = told || std::string_view(argv[i]).starts_with("--benchmark_repetitions");
+  if (!told) args.push_back(repetitions.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-20s %10s %10s %8s %8s %10s %8s\n", "program", "interp", "native", "ratio", "target",
-              "words/step", "ns/word");
+  std::printf("\n%-20s %10s %10s %8s %8s %10s %8s %12s\n", "program", "interp", "native", "ratio", "target",
+              "words/step", "ns/word", "stack form");
   for (const Workload& w : kWorkloads) {
-    const auto interp = reporter.seconds.find(std::string("interpreter/") + w.name);
-    const auto native = reporter.seconds.find(std::string("native/") + w.name);
-    if (interp == reporter.seconds.end() || native == reporter.seconds.end()) continue;
-    const double interpNs = interp->second / kStepsPerRun * 1e9;
-    const double nativeNs = native->second / kStepsPerRun * 1e9;
+    const double interp = reporter.seconds(std::string("interpreter/") + w.name);
+    const double native = reporter.seconds(std::string("native/") + w.name);
+    const double stackForm = reporter.seconds(std::string("stack form/") + w.name);
+    if (interp == 0.0 || native == 0.0) continue;
+    const double interpNs = interp / kStepsPerRun * 1e9;
+    const double nativeNs = native / kStepsPerRun * 1e9;
     const double words = gWordsPerStep[w.name];
-    std::printf("%-20s %8.1fns %8.1fns %7.2fx %7.1fx %10.1f %7.2fns\n", w.name, interpNs, nativeNs,
-                interpNs / nativeNs, w.target, words, interpNs / words);
+    std::printf("%-20s %8.1fns %8.1fns %7.2fx %7.1fx %10.1f %7.2fns %11.2fx\n", w.name, interpNs, nativeNs,
+                interpNs / nativeNs, w.target, words, interpNs / words, stackForm / kStepsPerRun * 1e9 / nativeNs);
   }
   benchmark::Shutdown();
   return 0;

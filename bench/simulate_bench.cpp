@@ -5,7 +5,7 @@
 // every step (or every tenth), checks the clock between chunks and reports
 // progress. The summary prints ns per step of each (the fastest of the
 // repetitions, e.g. --benchmark_repetitions=5) and the overhead of the run
-// over the bare loop; the aim is to stay within 10 %.
+// over the bare loop; the aim is to stay within 5 %.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -37,8 +37,8 @@ compiler::CompileResult controlLoop() {
   engine::convertExecCode(program.ExecCodeText, program.CodeWords);
   const auto& parameters = orvex::bench::kControlLoopParameters;
   for (std::size_t i = 0; i < parameters.size(); ++i) program.ConstTable[i] = parameters[i];
-  program.symbols.push({"VAR", "sp", "v001", 0, 0, 0});
-  program.symbols.push({"VAR", "y", "v002", 0, 0, 0});
+  program.symbols.push({compiler::SymbolKind::Var, "sp", "v001", 0, 0, 0});
+  program.symbols.push({compiler::SymbolKind::Var, "y", "v002", 0, 0, 0});
   program.succeeded = true;
   return program;
 }
@@ -63,7 +63,7 @@ void bareLoop(benchmark::State& state) {
   run.inputs.settings = {"1", "1", "1000"};
   for (auto _ : state) {
     // The same start as a run: cleared tables, designed filter.
-    if (!run.prepareRun().empty()) {
+    if (!run.prepareRun().isOk()) {
       state.SkipWithError("program does not prepare");
       return;
     }

@@ -1,10 +1,12 @@
 // orvexs-cli: the headless front end. Argument parsing and printing only.
 //
-//   orvexs-cli compile INPUT [--emit KIND] [--revision N]
+//   orvexs-cli compile INPUT [--emit KIND] [--revision N] [--warn]
 //
 // INPUT is a project (.wfp) or one source file. Without --emit the message
 // pane's lines go to stdout; with --emit the chosen listing goes to stdout
-// and the message lines to stderr. Exit status: 0 when the compile
+// and the message lines to stderr. --warn adds the compile's notice lines
+// (new parameters, calls that write their arguments) on stderr, so stdout
+// stays the message pane's exact lines. Exit status: 0 when the compile
 // succeeded, 1 with compile errors or a program that may not run, 2 for a
 // usage or file problem.
 #include <cerrno>
@@ -15,10 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/hex_text.h"
 #include "base/project_sources.h"
 #include "cli/command_line.h"
 #include "cli/curve_options.h"
 #include "cli/simulate_command.h"
+#include "cli/unit_command.h"
+#include "cli/sweep_command.h"
 #include "compiler/compiler.h"
 #include "compiler/listing.h"
 #include "device/device_info.h"
@@ -26,7 +31,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvexs-cli compile INPUT [--emit KIND] [--revision N]\n"
+    "usage: orvexs-cli compile INPUT [--emit KIND] [--revision N] [--warn]\n"
     "  INPUT           a project file (.wfp) or a single source file\n"
     "  --emit KIND     print a listing instead of the messages (which go to stderr):\n"
     "                  tokens  the token table\n"
@@ -34,7 +39,9 @@ constexpr const char* kUsage =
     "                  trace   the lines the compile wrote to the monitor\n"
     "                  code    the execution code text (after a successful compile)\n"
     "                  words   the code words, four hex digits a line (likewise)\n"
-    "  --revision N    compile for a unit with firmware revision N (default: no unit)\n";
+    "  --revision N    compile for a unit with firmware revision N (default: no unit)\n"
+    "  --warn          print notices on stderr: parameters new to the project, and\n"
+    "                  user function calls that write their arguments\n";
 
 enum class Emit { Messages, Tokens, Trace, Code, Words, Symbols };
 
@@ -42,6 +49,7 @@ struct Options {
   std::string input;
   Emit emit = Emit::Messages;
   std::optional<int> revision;
+  bool warn = false;
 };
 
 int usageError(const std::string& message) {
@@ -61,8 +69,10 @@ std::optional<Emit> emitKind(std::string_view name) {
 // Parses the arguments after "compile". On a problem, the exit code to return.
 std::optional<int> parseCompileArgs(int argc, char* argv[], Options& options) {
   static constexpr std::string_view kValued[] = {"--emit", "--revision"};
+  static constexpr std::string_view kFlags[] = {"--warn"};
   orvex::cli::CommandLine line;
-  if (std::optional<std::string> problem = orvex::cli::splitCommandLine(argc, argv, "compile", kValued, {}, line)) {
+  if (std::optional<std::string> problem =
+          orvex::cli::splitCommandLine(argc, argv, "compile", kValued, kFlags, line)) {
     return usageError(*problem);
   }
   options.input = line.input;
@@ -74,6 +84,8 @@ std::optional<int> parseCompileArgs(int argc, char* argv[], Options& options) {
     } else if (name == "--revision") {
       options.revision = orvex::cli::revisionValue(value);
       if (!options.revision) return usageError(orvex::cli::revisionProblem(value));
+    } else if (name == "--warn") {
+      options.warn = true;
     }
   }
   return std::nullopt;
@@ -90,11 +102,7 @@ void printLines(std::FILE* out, const std::vector<std::string>& lines) {
 std::vector<std::string> wordLines(const std::vector<uint16_t>& codeWords) {
   std::vector<std::string> words;
   words.reserve(codeWords.size());
-  for (uint16_t w : codeWords) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(w));
-    words.emplace_back(hex);
-  }
+  for (uint16_t w : codeWords) words.push_back(orvex::base::HexDigits(w, 4));
   return words;
 }
 
@@ -135,15 +143,16 @@ int compileCommand(int argc, char* argv[]) {
   }
   // What the desktop program shows in message boxes.
   for (const std::string& notice : result.notices) std::fprintf(stderr, "orvexs-cli: %s\n", notice.c_str());
+  if (options.warn) printLines(stderr, result.noticeLines);
   std::fflush(stdout);
   // A program that may not run (over a limit, not convertible) fails too.
   return result.errorCount > 0 || !result.succeeded ? 1 : 0;
 }
 
-// A problem before any command was chosen: the usage of both commands.
+// A problem before any command was chosen: the usage of every command.
 int commandError(const std::string& message) {
-  std::fprintf(stderr, "orvexs-cli: %s\n%s%s%s", message.c_str(), kUsage, orvex::cli::kSimulateUsage,
-               orvex::cli::kCurveUsage);
+  std::fprintf(stderr, "orvexs-cli: %s\n%s%s%s%s%s", message.c_str(), kUsage, orvex::cli::kSimulateUsage,
+               orvex::cli::kCurveUsage, orvex::cli::kUnitUsage, orvex::cli::kSweepUsage);
   return 2;
 }
 
@@ -154,10 +163,14 @@ int runCommand(int argc, char* argv[]) {
     std::fputs(kUsage, stdout);
     std::fputs(orvex::cli::kSimulateUsage, stdout);
     std::fputs(orvex::cli::kCurveUsage, stdout);
+    std::fputs(orvex::cli::kUnitUsage, stdout);
+    std::fputs(orvex::cli::kSweepUsage, stdout);
     return 0;
   }
   if (command == "compile") return compileCommand(argc, argv);
   if (command == "simulate") return orvex::cli::simulateCommand(argc, argv);
+  if (command == "unit") return orvex::cli::unitCommand(argc, argv);
+  if (command == "sweep") return orvex::cli::sweepCommand(argc, argv);
   return commandError("unknown command '" + std::string(command) + "'");
 }
 

@@ -25,12 +25,13 @@ namespace orvex::cli {
 const char* const kSimulateUsage =
     "usage: orvexs-cli simulate INPUT [--period MS] [--thin N] [--time S] [--set NAME=VALUE]...\n"
     "                           [--record A,B,...] [--csv FILE|-] [--png FILE [--png-size WxH]]\n"
-    "                           [--revision N] [--log] [--stats [--from T1] [--to T2]]\n"
-    "                           [--svg FILE] [--y-range GRAPH=LO:HI]... [--grid] [--spectrum]\n"
+    "                           [--revision N] [--memory-budget MB] [--log]\n"
+    "                           [--stats [--from T1] [--to T2]] [--svg FILE] [--y-range GRAPH=LO:HI]...\n"
+    "                           [--grid] [--spectrum]\n"
     "  INPUT             a project file (.wfp) or a single source file\n"
     "  --period MS       computation period in milliseconds (default: the project's #dtMsec=, else 1)\n"
     "  --thin N          record every N-th step (default: #thin=, else 1)\n"
-    "  --time S          simulated and recorded time in seconds (default: #recTime=, else 1)\n"
+    "  --time S          simulated and recorded time in seconds, above 0 (default: #recTime=, else 1)\n"
     "  --set NAME=VALUE  value of a parameter (default: the project's @ line, else 0)\n"
     "  --record A,B,...  signals to record, in this order (default: those of the project's graphs)\n"
     "  --csv FILE|-      write all records as the curve window saves them ('-' for stdout)\n"
@@ -38,6 +39,8 @@ const char* const kSimulateUsage =
     "  --png FILE        draw the curves as the curve window's full view shows them, one strip\n"
     "                    per graph, into a PNG picture\n"
     "  --png-size WxH    size of the picture in pixels (default: 1024 wide, 200 per strip)\n"
+    "  --memory-budget MB  largest record buffer to allocate (default: a quarter of the\n"
+    "                    physical memory); a larger run is refused before it starts\n"
     "  --log             copy the run's log (the monitor's lines) to stderr\n";
 
 namespace {
@@ -54,6 +57,7 @@ struct Options {
   int pngWidth = 0;   // 0: the default for the number of strips
   int pngHeight = 0;
   std::optional<int> revision;
+  std::optional<uint64_t> memoryBudget;  // bytes
   bool log = false;
   CurveOptions curves;  // --stats and the picture options
 };
@@ -88,7 +92,8 @@ std::vector<std::string> splitNames(std::string_view text) {
 // On a problem, the exit status to return.
 std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
   static constexpr std::string_view kValued[] = {"--period", "--thin", "--time", "--set",
-                                                 "--record", "--csv", "--revision", "--png", "--png-size"};
+                                                 "--record", "--csv", "--revision", "--png", "--png-size",
+                                                 "--memory-budget"};
   static constexpr std::string_view kFlags[] = {"--log"};
   std::vector<std::string_view> valued(std::begin(kValued), std::end(kValued));
   valued.insert(valued.end(), kCurveValuedOptions.begin(), kCurveValuedOptions.end());
@@ -131,6 +136,12 @@ std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
       if (!ui::parsePictureSize(std::string(value), options.pngWidth, options.pngHeight)) {
         return usageError("--png-size needs WIDTHxHEIGHT from 100 to 8000 pixels, not '" + std::string(value) + "'");
       }
+    } else if (name == "--memory-budget") {
+      const std::optional<double> mb = engine::fieldValue(value);
+      if (!mb || !(*mb > 0.0) || *mb > 1.0e9) {
+        return usageError("--memory-budget needs megabytes above 0, not '" + std::string(value) + "'");
+      }
+      options.memoryBudget = static_cast<uint64_t>(*mb * 1.0e6);
     } else if (name == "--log") {
       options.log = true;
     }
@@ -252,6 +263,15 @@ int simulateCommand(int argc, char* argv[]) {
   std::vector<engine::ParameterValue> parameters = engine::parameterValues(setup.parameters, badValues);
   if (!badValues.empty()) {
     return fileError("the value of parameter " + badValues.front() + " in the project is not a number");
+  }
+
+  // Refused before anything runs: a time that records nothing, and a run
+  // whose records would not fit the memory budget.
+  const Result<engine::RunPlan> plan = engine::planRun(setup.settings, setup.recorded.size());
+  if (!plan) return fileError(plan.status().message());
+  const std::optional<uint64_t> budget = options.memoryBudget ? options.memoryBudget : engine::recordMemoryBudget();
+  if (budget) {
+    if (Status fits = engine::checkRecordBudget(plan->bufferBytes, *budget); !fits) return fileError(fits.message());
   }
 
   engine::Machine machine;

@@ -31,12 +31,12 @@ void CodeGenerator::builtinCall() {
   }
   if (isStateName(name)) checkDeviceFeature("状態関数");
 
-  const int op = symbols_.lookupKind(name.text, "FUNC");
+  const int op = symbols_.lookupKind(name.text, SymbolKind::Func);
   const BuiltinInfo* info = op >= 0 && op < kBuiltinCount ? &kBuiltins[static_cast<std::size_t>(op)] : nullptr;
   CallPlan plan;
   if (info != nullptr) plan = applyCallRules(op, name.text);
   const bool takesFile = info != nullptr && (info->dataFile || info->rule == CallRule::FileInput);
-  const bool labelFirst = op == kOpPutState || op == kOpGetState;
+  const bool labelFirst = op == isa::opPutState || op == isa::opGetState;
 
   expect("OPEN");
   int argc = 0;
@@ -75,13 +75,13 @@ void CodeGenerator::builtinCall() {
   } else {
     Symbol& fn = symbols_[op];
     emit(fn.code);
-    if (op >= kFirstOperandOp) {
+    if (op > isa::kLastPlainOperation) {
       emit(hex3(r_.internalCounter));
       r_.internalCounter += fn.cls;
     }
     // The converter lets the filter's call word overwrite the two constant
     // pushes before it.
-    if (op >= kFirstBiquadOp && op <= kLastBiquadOp) r_.codeWordCounter -= 2;
+    if (op >= isa::kFirstBiquad && op <= isa::kLastBiquad) r_.codeWordCounter -= 2;
     if (argc != fn.argc) error(288, "関数 " + name.text + " の引数は" + std::to_string(fn.argc) + "個です。");
   }
   if (!peek("CLOSE")) error(289, "関数の記述に誤りがあります。");
@@ -136,7 +136,7 @@ int CodeGenerator::argumentToken(int k, bool& single) const {
 bool CodeGenerator::sizeValue(int tokenIndex, int32_t& value) const {
   const Token& t = at(tokenIndex);
   if (isNameText(t.text)) {
-    const int i = symbols_.lookupKind(t.text, "DIGIT");
+    const int i = symbols_.lookupKind(t.text, SymbolKind::Digit);
     if (i < 0) return false;
     const float v = symbols_.constCell(i);
     if (!std::isfinite(v) || std::fabs(v) > 1e9f) return false;
@@ -229,7 +229,7 @@ CodeGenerator::CallPlan CodeGenerator::applyCallRules(int op, const std::string&
     case CallRule::Fft: {
       bool singleArray = false;
       const int a = argumentToken(1, singleArray);
-      const int array = a >= 0 && singleArray ? symbols_.lookupKind(at(a).text, "ARRAY") : -1;
+      const int array = a >= 0 && singleArray ? symbols_.lookupKind(at(a).text, SymbolKind::Array) : -1;
       if (array < 0) {
         error(227, "関数 fft で使用する配列" + (a >= 0 ? at(a).text : std::string()) + "が定義されていません。");
         return plan;

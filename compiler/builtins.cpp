@@ -23,7 +23,7 @@ void registerBuiltins(CompileResult& result) {
   result.symbols.clear();
   for (int i = 0; i < kBuiltinCount; ++i) {
     Symbol s;
-    s.kind = "FUNC";
+    s.kind = SymbolKind::Func;
     s.name = std::string(kBuiltins[i].name);
     s.code = builtinCode(i);
     s.scope = 0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/hex_text.h"
+
 #include "compiler/builtins.h"
 #include "compiler/diagnostics.h"
 #include "device/device_info.h"
@@ -29,7 +31,7 @@ std::string_view lowOperatorWord(std::string_view kind) {
   return {};
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool isHexDigit(char c) { return base::HexDigitValue(c) >= 0; }
 
 
 }  // namespace
@@ -245,7 +247,7 @@ void CodeGenerator::localVar() {
   }
   SymbolRecord rec{cur().kind, cur().text, "", cur().scope};
   advance();
-  reportResolve(symbols_.resolve(rec, "VAR", peek("OPEN")), rec);
+  reportResolve(symbols_.resolve(rec, SymbolKind::Var, peek("OPEN")), rec);
   if (peek("ASSIGN")) {
     error(707, "関数内部で宣言した信号は初期化できません。");
     skipTo("SEMICLN");
@@ -258,12 +260,12 @@ void CodeGenerator::assignment() {
   if (isStateName(name)) checkDeviceFeature("状態関数");
   const int existing = symbols_.findByName(name.text);
   if (existing >= 0) {
-    const std::string& kind = symbols_[existing].kind;
-    if (kind != "VAR" && kind != "ARRAY") error(107, "定数 \"" + name.text + "\" へは代入できません。", false);
+    const SymbolKind kind = symbols_[existing].kind;
+    if (kind != SymbolKind::Var && kind != SymbolKind::Array) error(107, "定数 \"" + name.text + "\" へは代入できません。", false);
   }
   SymbolRecord rec{name.kind, name.text, "", name.scope};
   advance();
-  reportResolve(symbols_.resolve(rec, "VAR", peek("OPEN")), rec);
+  reportResolve(symbols_.resolve(rec, SymbolKind::Var, peek("OPEN")), rec);
   const bool element = rec.kind == "ARRAY";
   if (element) {
     constantIndexCheck(name.text);
@@ -375,7 +377,7 @@ CodeGenerator::Operand CodeGenerator::factor() {
   } else if (peek("MINUS")) {
     advance();
     SymbolRecord zero{"DIGIT", "0", "", t.scope};
-    reportResolve(symbols_.resolve(zero, "DIGIT", false), zero);
+    reportResolve(symbols_.resolve(zero, SymbolKind::Digit, false), zero);
     if (!zero.code.empty()) emit(zero.code);
     writeOperand(factor());
     emit("#01");
@@ -389,7 +391,7 @@ CodeGenerator::Operand CodeGenerator::factor() {
     while (!atEnd() && !peek("END")) statement();
     expect("END");
   } else if (t.kind == "IDENT" || t.kind == "DIGIT" || t.kind == "STRING") {
-    if (symbols_.lookupKind(t.text, "ARRAY") >= 0) {
+    if (symbols_.lookupKind(t.text, SymbolKind::Array) >= 0) {
       arrayReference();
     } else {
       if (isStateName(t) && at(next_ + 1).kind == "OPEN") checkDeviceFeature("状態関数");
@@ -408,7 +410,8 @@ CodeGenerator::Operand CodeGenerator::factor() {
 void CodeGenerator::writeOperand(const Operand& operand, bool fileArgument) {
   if (!operand.pending) return;
   const Token& t = operand.token;
-  const std::string wanted = t.kind == "DIGIT" ? "DIGIT" : t.kind == "STRING" ? "STRING" : "CONST";
+  const SymbolKind wanted =
+      t.kind == "DIGIT" ? SymbolKind::Digit : t.kind == "STRING" ? SymbolKind::String : SymbolKind::Const;
   SymbolRecord rec{t.kind, t.text, "", t.scope};
   reportResolve(symbols_.resolve(rec, wanted, peek("OPEN")), rec);
   if (rec.kind == "STRING") {
@@ -429,7 +432,7 @@ void CodeGenerator::writeOperand(const Operand& operand, bool fileArgument) {
 void CodeGenerator::arrayReference() {
   const Token name = cur();
   advance();
-  const int array = symbols_.lookupKind(name.text, "ARRAY");
+  const int array = symbols_.lookupKind(name.text, SymbolKind::Array);
   if (peek("AOPEN")) {
     constantIndexCheck(name.text);
     advance();

@@ -29,6 +29,9 @@ struct CompileInput {
   std::vector<SourcePage> pageSheets;   // additional pages in tab order; page k has code N - k
   std::string projectFolder;            // where included files are read from, ending in "/"
   device::DeviceInfo device;            // capabilities of the attached unit (none attached by default)
+  // Parameters the project already has a line for ("@name=..."): a parameter
+  // not among them is new, and a notice line names it.
+  std::vector<std::string> knownParameters;
 };
 
 struct CompileResult {
@@ -58,6 +61,10 @@ struct CompileResult {
   std::vector<std::string> messages;  // MemoErr
   std::vector<std::string> trace;     // the monitor's message list
   std::vector<std::string> notices;   // message-box texts the program shows after the compile
+  // Hints after the report, kept apart from `messages` so that those stay
+  // exactly the message pane's lines: "◇..." lines the desktop program shows
+  // below the report and orvexs-cli prints on stderr with --warn.
+  std::vector<std::string> noticeLines;
   bool succeeded = false;             // "◆実行コードを生成しました" was written
   bool showTokenView = false;         // the front end stopped on errors: the monitor lists the tokens
 };

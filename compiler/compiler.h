@@ -68,6 +68,7 @@ class Compiler {
   bool convertCode();            // step 16
   bool traceCodeWords();         // step 17
   bool reportResources();        // steps 18 and 19
+  void noteNewParameters();      // after a success: parameters the project has no line for
 
   // Scans the lines of one source with page code pageCode, line i getting
   // line number i + 1. False (and an error) when the source cannot be given

@@ -1,13 +1,14 @@
 // The compile command from code generation on: the code text, its word
 // form, the monitor's trace of both, and the resource report that decides
 // whether the program may run.
+#include <algorithm>
 #include <charconv>
 
 #include "base/text_helpers.h"
 #include "compiler/code_generator.h"
 #include "compiler/compiler.h"
 #include "compiler/listing.h"
-#include "engine/code_words.h"
+#include "isa/exec_code.h"
 
 namespace orvex::compiler {
 
@@ -69,7 +70,7 @@ bool Compiler::convertCode() {
   // Over a limit the code words would not fit (and codes past 4095 have
   // wrapped); the report below stops the compile without converting.
   if (anyOver(result_)) return true;
-  const int k = engine::convertExecCode(result_.ExecCodeText, result_.CodeWords);
+  const int k = isa::convertExecCode(result_.ExecCodeText, result_.CodeWords);
   // A count that differs from the generator's would put every branch beside
   // its target: refuse it like a failed conversion.
   if (k < 2 || k != result_.codeWordCounter) {
@@ -101,7 +102,22 @@ bool Compiler::reportResources() {
   }
   result_.messages.emplace_back("◆実行コードを生成しました");
   result_.succeeded = true;
+  noteNewParameters();
   return true;
+}
+
+// A name that is read but never assigned becomes a parameter with the value
+// 0. When the project has no line for it yet, it is often a typo (pvv for
+// pv) that would leave a loop open without a word: one line names them all.
+void Compiler::noteNewParameters() {
+  std::string names;
+  for (const Symbol& s : result_.symbols) {
+    if (s.kind != SymbolKind::Const) continue;
+    const auto& known = input_.knownParameters;
+    if (std::find(known.begin(), known.end(), s.name) != known.end()) continue;
+    names += (names.empty() ? "" : ", ") + s.name + " = 0";
+  }
+  if (!names.empty()) result_.noticeLines.push_back("◇新しいパラメータ: " + names);
 }
 
 }  // namespace orvex::compiler

@@ -46,7 +46,7 @@ void CodeGenerator::declareVar() {
   }
   SymbolRecord rec{cur().kind, cur().text, "", cur().scope};
   advance();
-  reportResolve(symbols_.resolve(rec, "VAR", false), rec);
+  reportResolve(symbols_.resolve(rec, SymbolKind::Var, false), rec);
   if (peek("ASSIGN")) {
     advance();
     if (peek("DIGIT") && !isNameText(cur().text)) {
@@ -74,7 +74,7 @@ void CodeGenerator::declareConstant() {
   if (value.kind == "DIGIT" && !isNameText(value.text)) {
     SymbolRecord rec{name.kind, name.text, "", name.scope};
     // A name met before in this scope keeps its symbol; only a new one is a constant.
-    const ResolveOutcome out = symbols_.resolve(rec, "DIGIT", false);
+    const ResolveOutcome out = symbols_.resolve(rec, SymbolKind::Digit, false);
     reportResolve(out, rec);
     if (out.index >= 0 && rec.kind == "DIGIT") {
       const int32_t slot = codeNumber(rec.code);
@@ -88,7 +88,7 @@ void CodeGenerator::declareConstant() {
     advance();
   } else if (value.kind == "STRING") {
     SymbolRecord rec{name.kind, name.text, "\"" + value.text + "\"", name.scope};
-    reportResolve(symbols_.resolve(rec, "STRING", false), rec);
+    reportResolve(symbols_.resolve(rec, SymbolKind::String, false), rec);
     retagLaterTokens(name.text, "STRING");
     advance();
   } else {
@@ -113,7 +113,7 @@ void CodeGenerator::declareArray() {
     skipPast("SEMICLN");
     return;
   }
-  if (symbols_.lookupKind(name.text, "ARRAY") >= 0 || symbols_.findByName(name.text) >= 0) {
+  if (symbols_.lookupKind(name.text, SymbolKind::Array) >= 0 || symbols_.findByName(name.text) >= 0) {
     // A second declaration would hand out the same signals twice.
     error(844, "配列 \"" + name.text + "\" の宣言が重複しています。");
     skipPast("SEMICLN");
@@ -121,7 +121,7 @@ void CodeGenerator::declareArray() {
   }
   SymbolRecord rec{name.kind, name.text, "", name.scope};
   advance();
-  reportResolve(symbols_.resolve(rec, "ARRAY", false), rec);
+  reportResolve(symbols_.resolve(rec, SymbolKind::Array, false), rec);
   expect("AOPEN");
   int size = 1;
   if (peek("DIGIT")) {
@@ -129,7 +129,7 @@ void CodeGenerator::declareArray() {
     double v = 0;
     bool numeric = true;
     if (isNameText(text)) {
-      const int i = symbols_.lookupKind(text, "DIGIT");
+      const int i = symbols_.lookupKind(text, SymbolKind::Digit);
       numeric = i >= 0;
       if (numeric) v = symbols_.constCell(i);
     } else {
@@ -163,7 +163,7 @@ void CodeGenerator::declareAlias() {
     return;
   }
   const std::string arrayName = cur().text;
-  const int array = symbols_.lookupKind(arrayName, "ARRAY");
+  const int array = symbols_.lookupKind(arrayName, SymbolKind::Array);
   if (array < 0) {
     error(811, " \"" + arrayName + "\"  は配列ではありません。");
     skipPast("SEMICLN");
@@ -218,7 +218,7 @@ void CodeGenerator::declareAlias() {
       const int64_t start = digits.empty() ? 0 : base::DecimalValue(digits);
       for (int e = first; e <= last; ++e) {
         const std::string alias = prefix + std::to_string(start + (e - first));
-        if (symbols_.lookupKind(alias, "VAR") >= 0) {
+        if (symbols_.lookupKind(alias, SymbolKind::Var) >= 0) {
           error(814, "別名宣言 \"" + alias + "\" の重複または範囲超過があります。");
           break;
         }
@@ -235,7 +235,7 @@ void CodeGenerator::declareAlias() {
   while (!atEnd() && !peek("SEMICLN")) {
     if (peek("IDENT")) {
       const std::string alias = cur().text;
-      if (symbols_.lookupKind(alias, "VAR") >= 0 || element >= size) {
+      if (symbols_.lookupKind(alias, SymbolKind::Var) >= 0 || element >= size) {
         error(814, "別名宣言 \"" + alias + "\" の重複または範囲超過があります。");
         skipTo("SEMICLN");
         break;
@@ -259,7 +259,7 @@ void CodeGenerator::declareAlias() {
 
 void CodeGenerator::addAlias(const std::string& arrayName, int32_t base, int element, const std::string& alias) {
   Symbol s;
-  s.kind = "VAR";
+  s.kind = SymbolKind::Var;
   s.name = alias;
   s.code = "v" + hex3(base + element);
   s.scope = 0;
@@ -275,7 +275,7 @@ void CodeGenerator::openGlobalNames() {
   std::unordered_set<std::string> names;
   for (int i = 0; i < symbols_.count(); ++i) {
     const Symbol& s = symbols_[i];
-    if (s.kind != "VAR") continue;
+    if (s.kind != SymbolKind::Var) continue;
     list += s.name + ",";
     names.insert(s.name);
   }

@@ -24,6 +24,14 @@ std::string errorLine(const CompileInput& input, const CompileResult& result, in
   return line;
 }
 
+std::string noticeLine(const CompileInput& input, const CompileResult& result, int32_t lineCode,
+                       std::string_view message) {
+  std::string line = "◇" + sourceName(input, result, pageOf(lineCode));
+  line += " の" + std::to_string(lineOf(lineCode)) + "行目: ";
+  line += message;
+  return line;
+}
+
 void writeErrorLine(CompileResult& result, const CompileInput& input, int number, int32_t lineCode,
                     std::string_view message) {
   result.messages.push_back(errorLine(input, result, number, lineCode, message));

@@ -38,6 +38,11 @@ void reportError(CompileResult& result, const CompileInput& input, int number, i
 bool reportErrorOncePerLine(CompileResult& result, const CompileInput& input, int number, int32_t lineCode,
                        std::string_view message);
 
+// A notice line about a source position: "◇{source} の{line}行目: {message}".
+// Notices go to result.noticeLines, never among the messages.
+std::string noticeLine(const CompileInput& input, const CompileResult& result, int32_t lineCode,
+                       std::string_view message);
+
 // Appends a line without a source position ("*error_001 ...", "error 092:...")
 // and raises the error count.
 void reportPlain(CompileResult& result, std::string line);

@@ -75,7 +75,7 @@ WordClass classOf(uint16_t w) {
 
 std::string symbolListingLine(std::size_t index, const Symbol& symbol) {
   std::string line = listingIndex(index);
-  line += symbol.kind;
+  line += symbolKindName(symbol.kind);
   padTo(line, 10);
   line += symbol.code;
   padTo(line, 15);

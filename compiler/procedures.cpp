@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "compiler/diagnostics.h"
+#include "compiler/symbol_table.h"
 
 namespace orvex::compiler {
 
@@ -107,6 +108,7 @@ class Expander {
   bool collect() {
     entries_.assign(1, UserProcedure{});
     for (std::size_t i = 0; i < count();) {
+      noteDeclaration(i);
       if (t_[i].kind == "PROC") {
         UserProcedure& main = entries_[0];
         main.name = t_[i].text;
@@ -164,24 +166,30 @@ class Expander {
     const std::size_t close = matchForward(open);
     if (close == std::string::npos) return fail(516, line, "ユーザ関数が閉じていません。");
 
-    int returns = 0;
-    int depth = 0;
+    // The count of returns is checked before where they stand, so two
+    // returns give 502 even when the first stands in a branch.
+    std::vector<std::size_t> returns;
     for (std::size_t j = open; j <= close; ++j) {
+      if (t_[j].text != "return") continue;
+      returns.push_back(j);
+      if (returns.size() == 2) return fail(502, t_[j].lineCode, "ユーザ関数に複数の return文があります");
+    }
+    if (returns.empty()) return fail(501, line, "ユーザ関数には return文が必要です");
+    int depth = 0;
+    for (std::size_t j = open; j < returns.front(); ++j) {
       if (t_[j].kind == "BEGIN") ++depth;
       if (t_[j].kind == "END") --depth;
-      if (t_[j].text != "return") continue;
-      if (++returns == 2) return fail(502, t_[j].lineCode, "ユーザ関数に複数の return文があります");
-      // A return in a branch would leave the value on some paths only.
-      if (depth > 1) {
-        return fail(kErrorReturnInBranch, t_[j].lineCode,
-                    "ユーザ関数 " + e.name + " の return文は if文や while文の中に書くことはできません。");
-      }
     }
-    if (returns == 0) return fail(501, line, "ユーザ関数には return文が必要です");
+    // A return in a branch would leave the value on some paths only.
+    if (depth > 1) {
+      return fail(kErrorReturnInBranch, t_[returns.front()].lineCode,
+                  "ユーザ関数 " + e.name + " の return文は if文や while文の中に書くことはできません。");
+    }
 
     // abs and limit of units without those blocks are scanned at line 0.
     // Nobody wrote their locals, so no signal of the program may claim them.
-    if (line == 0) {
+    e.defaultText = line == 0;
+    if (e.defaultText) {
       for (std::size_t j = open; j <= close; ++j) {
         Token& t = t_[j];
         const bool param = std::find(e.params.begin(), e.params.end(), t.text) != e.params.end();
@@ -195,6 +203,19 @@ class Expander {
     entries_.push_back(e);
     next = close + 1;
     return true;
+  }
+
+  // Remembers the names declared before proc: signals and arrays (which a
+  // body may write from any procedure) and named constants (which cannot be
+  // written at all).
+  void noteDeclaration(std::size_t i) {
+    if (kindAt(i + 1) != "IDENT") {
+      if (t_[i].kind == "IDENT" && kindAt(i + 1) == "ASSIGN" && (i == 0 || t_[i - 1].kind != "VAR")) {
+        constants_.push_back(t_[i].text);
+      }
+      return;
+    }
+    if (t_[i].kind == "VAR" || t_[i].kind == "ARRAY") signals_.push_back(t_[i + 1].text);
   }
 
   void traceTable() {
@@ -437,7 +458,7 @@ class Expander {
 
     if (!hoistArguments(regionStart, pos, close, name, n, args, call, hoisted, start)) return false;
     std::size_t copied = 0;
-    if (!substitute(j, pos, n, call, copied)) return false;
+    if (!substitute(k, j, pos, n, call, copied)) return false;
     resume = hoisted ? start : pos + copied;
     return true;
   }
@@ -486,9 +507,23 @@ class Expander {
     return true;
   }
 
-  // Replaces the call at pos (its arguments single tokens now) by a copy of
-  // the body of procedure j, scoped with n; copied is the copy's length.
-  bool substitute(std::size_t j, std::size_t pos, int32_t n, const Token& call, std::size_t& copied) {
+  // Whether writing the argument token a, met in a call inside entry k,
+  // changes a signal of the program (or a name that becomes one) rather than
+  // a temporary, a number or a name the enclosing procedure owns. A
+  // parameter of the enclosing procedure is left to that procedure's own
+  // calls, where it stands for their arguments.
+  bool writesProgramName(std::size_t k, const Token& a) const {
+    if (!isNameText(a.text) || a.text.front() == '~') return false;
+    if (std::find(constants_.begin(), constants_.end(), a.text) != constants_.end()) return false;
+    const bool declared = std::find(signals_.begin(), signals_.end(), a.text) != signals_.end();
+    return k == 0 || declared;
+  }
+
+  // Replaces the call at pos (its arguments single tokens now) inside entry
+  // k by a copy of the body of procedure j, scoped with n; copied is the
+  // copy's length.
+  bool substitute(std::size_t k, std::size_t j, std::size_t pos, int32_t n, const Token& call,
+                  std::size_t& copied) {
     const UserProcedure& callee = entries_[j];
     const std::size_t param = callee.params.size();
     std::vector<Token> args;
@@ -524,11 +559,20 @@ class Expander {
       for (std::size_t i = 0; i + 1 < body.size(); ++i) {
         assigned = assigned || (own[i] && body[i].text == name && body[i + 1].kind == "ASSIGN");
       }
+      // The parameters stand for their arguments by name, so a body that
+      // assigns one writes the caller's name. Only the default abs and limit
+      // get private copies: nobody who writes abs(a) means to change a.
+      const bool copy = assigned && callee.defaultText;
+      if (assigned && !copy && writesProgramName(k, args[p])) {
+        r_.noticeLines.push_back(noticeLine(in_, r_, call.lineCode,
+                                            "ユーザ関数 " + callee.name + " は引数 " + name +
+                                                " に代入するため、呼び出し元の " + args[p].text + " に書き込みます"));
+      }
       const std::string local = "~userP" + std::to_string(n) + "_" + std::to_string(p);
       for (std::size_t i = 0; i < body.size(); ++i) {
         if (!own[i] || body[i].text != name) continue;
         own[i] = false;
-        if (assigned) {
+        if (copy) {
           body[i].text = local;
           body[i].kind = "IDENT";
         } else {
@@ -537,8 +581,8 @@ class Expander {
           body[i].scope = args[p].scope;
         }
       }
-      if (assigned) {
-        // The body writes its parameter: it gets a copy, the caller's name stays untouched.
+      if (copy) {
+        // The default text writes its parameter: it gets a copy, the caller's name stays untouched.
         const int32_t line = body.front().lineCode;
         copies.push_back(made("IDENT", local, line, n));
         copies.push_back(made("ASSIGN", "=", line, n));
@@ -591,6 +635,8 @@ class Expander {
   const CompileInput& in_;
   std::vector<Token> t_;
   std::vector<UserProcedure> entries_;
+  std::vector<std::string> signals_;    // declared with var or array before proc
+  std::vector<std::string> constants_;  // named constants before proc
   int32_t highestScope_ = 1;    // the first expansion takes 2
 };
 

@@ -15,12 +15,15 @@
 //   - a procedure may call only procedures defined before it; a call of
 //     itself or of a later one is refused before anything is expanded
 //     (a cycle as recursion, otherwise as a call of a later procedure);
-//   - a parameter the body assigns to is a local copy of its argument, so
-//     abs(a) leaves a alone and abs(-3) works; any other parameter stands for
-//     its argument as written (an array argument is written through);
+//   - parameters are passed by name: a body that assigns a parameter writes
+//     the caller's argument (an in-out variable), and a notice line says so
+//     for each call that writes a signal; only the default abs and limit give
+//     an assigned parameter a local copy, so abs(a) leaves a alone and
+//     abs(-3) works;
 //   - the locals of the built-in abs and limit are renamed out of reach of the
 //     program's own signals (a signal y must not become limit's y);
-//   - return must stand at the top level of the body, not inside if or while;
+//   - return must stand at the top level of the body, not inside if or while
+//     (a second return is reported first, as 502);
 //   - a call inside a larger expression in a while condition is refused: the
 //     hoisted statement would run once before the loop, not on every test;
 //   - the argument count must match the parameter count.
@@ -53,6 +56,7 @@ struct UserProcedure {
   int32_t param = 0;   // parameter count
   int32_t bodyAt = 0;  // offset of the body's "{" from top
   int32_t lineCode = 0;
+  bool defaultText = false;  // abs or limit added for a unit without those blocks
   std::vector<std::string> params;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/fixed_table.h"
 
@@ -11,8 +12,31 @@ namespace orvex::compiler {
 
 constexpr std::size_t kMaxSymbols = 4096;
 
+// What a name stands for. The listing and the monitor show the names
+// symbolKindName gives ("FUNC", "VAR", ...).
+enum class SymbolKind : uint8_t {
+  Func,    // a built-in operation (entries 0..77)
+  Var,     // a signal ("v") or an internal variable of an inlined body ("g")
+  Array,   // an array: its code is the first signal's
+  Const,   // an adjustable parameter ("c" from 0 up)
+  Digit,   // a literal or a named constant ("c" from FFF down)
+  String,  // a string constant: its code is the quoted file name
+};
+
+constexpr std::string_view symbolKindName(SymbolKind kind) {
+  switch (kind) {
+    case SymbolKind::Func: return "FUNC";
+    case SymbolKind::Var: return "VAR";
+    case SymbolKind::Array: return "ARRAY";
+    case SymbolKind::Const: return "CONST";
+    case SymbolKind::Digit: return "DIGIT";
+    case SymbolKind::String: return "STRING";
+  }
+  return "";
+}
+
 struct Symbol {
-  std::string kind;   // "FUNC", "VAR", "ARRAY", "CONST", "DIGIT" or "STRING"
+  SymbolKind kind = SymbolKind::Var;
   std::string name;   // as written; a literal's text
   std::string code;   // "v00A", "c0FFF", "#2A", or a quoted file name
   int32_t scope = 0;  // 0 for the main program, else the user-procedure expansion number

@@ -3,15 +3,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/hex_text.h"
 #include "base/text_helpers.h"
 
 namespace orvex::compiler {
 
-std::string hex3(int32_t value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const uint32_t v = static_cast<uint32_t>(value) & 0xFFFu;
-  return {kHex[(v >> 8) & 0xF], kHex[(v >> 4) & 0xF], kHex[v & 0xF]};
-}
+std::string hex3(int32_t value) { return base::HexDigits(static_cast<uint32_t>(value), 3); }
 
 int32_t codeNumber(std::string_view code) {
   if (code.size() < 2) return -1;
@@ -60,7 +57,7 @@ int SymbolTable::lookup(const SymbolRecord& record) {
   const bool anyScope = record.kind == "DIGIT" || record.kind == "STRING";
   for (int i : it->second) {
     Symbol& s = (*this)[i];
-    if (anyScope || s.kind == "ARRAY") {
+    if (anyScope || s.kind == SymbolKind::Array) {
       s.scope = 0;
       return i;
     }
@@ -69,7 +66,7 @@ int SymbolTable::lookup(const SymbolRecord& record) {
   return -1;
 }
 
-int SymbolTable::lookupKind(std::string_view name, std::string_view kind) const {
+int SymbolTable::lookupKind(std::string_view name, SymbolKind kind) const {
   auto it = byName_.find(std::string(name));
   if (it == byName_.end()) return -1;
   for (int i : it->second) {
@@ -98,7 +95,7 @@ bool SymbolTable::add(const Symbol& symbol) {
   return true;
 }
 
-ResolveOutcome SymbolTable::resolve(SymbolRecord& record, std::string_view wantedKind, bool callFollows) {
+ResolveOutcome SymbolTable::resolve(SymbolRecord& record, SymbolKind wantedKind, bool callFollows) {
   ResolveOutcome out;
   if (record.text == "return") {
     // The value of an inlined body stays on the stack; nothing to look up.
@@ -108,7 +105,7 @@ ResolveOutcome SymbolTable::resolve(SymbolRecord& record, std::string_view wante
   out.index = lookup(record);
   if (out.index >= 0) {
     const Symbol& s = (*this)[out.index];
-    record.kind = s.kind;
+    record.kind = std::string(symbolKindName(s.kind));
     record.code = s.code;
     return out;
   }
@@ -118,15 +115,15 @@ ResolveOutcome SymbolTable::resolve(SymbolRecord& record, std::string_view wante
     return out;
   }
   std::string code;
-  if (wantedKind == "VAR" || wantedKind == "ARRAY") {
+  if (wantedKind == SymbolKind::Var || wantedKind == SymbolKind::Array) {
     code = record.scope != 0 ? "g" + hex3(result_.internalCounter++) : "v" + hex3(result_.signalCounter++);
-  } else if (wantedKind == "CONST") {
+  } else if (wantedKind == SymbolKind::Const) {
     if (record.scope == 0) {
       code = "c" + hex3(result_.parameterCounter++);
     } else {
       out.error = callFollows ? 411 : 308;
     }
-  } else if (wantedKind == "DIGIT") {
+  } else if (wantedKind == SymbolKind::Digit) {
     code = "c" + hex3(0xFFF - result_.literalCounter++);
   } else {
     code = record.code;
@@ -134,7 +131,7 @@ ResolveOutcome SymbolTable::resolve(SymbolRecord& record, std::string_view wante
   if (out.error == 0 && result_.parameterCounter + result_.literalCounter > kMaxCells) out.error = 903;
 
   Symbol s;
-  s.kind = std::string(wantedKind);
+  s.kind = wantedKind;
   s.name = record.text;
   s.code = code;
   s.scope = record.scope;
@@ -144,7 +141,7 @@ ResolveOutcome SymbolTable::resolve(SymbolRecord& record, std::string_view wante
     return out;
   }
   out.index = count() - 1;
-  record.kind = s.kind;
+  record.kind = std::string(symbolKindName(s.kind));
   record.code = code;
   return out;
 }
@@ -166,7 +163,7 @@ void SymbolTable::recordArraySize(std::string_view name, int size) {
 int32_t SymbolTable::constValue(std::string_view text) const {
   if (text.empty()) return -1;
   if ((text[0] >= '0' && text[0] <= '9') || text[0] == '.') return base::DecimalValue(text);
-  const int i = lookupKind(text, "DIGIT");
+  const int i = lookupKind(text, SymbolKind::Digit);
   if (i < 0) return -1;
   const float v = constCell(i);
   if (!std::isfinite(v) || std::fabs(v) > 2.0e9f) return -1;
@@ -185,14 +182,14 @@ namespace {
 int32_t symbolNumber(const Symbol& s) { return codeNumber(s.code); }
 }  // namespace
 
-std::string SymbolNameByCode(const SymbolList& symbols, std::string_view kind, int32_t number) {
+std::string SymbolNameByCode(const SymbolList& symbols, SymbolKind kind, int32_t number) {
   for (const Symbol& s : symbols) {
     if (s.kind == kind && s.scope == 0 && symbolNumber(s) == number) return s.name;
   }
   return {};
 }
 
-int32_t SymbolNumberByName(const SymbolList& symbols, std::string_view kind, std::string_view name,
+int32_t SymbolNumberByName(const SymbolList& symbols, SymbolKind kind, std::string_view name,
                            int32_t scope) {
   for (const Symbol& s : symbols) {
     if (s.kind == kind && s.scope == scope && s.name == name) return symbolNumber(s);

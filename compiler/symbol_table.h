@@ -17,7 +17,7 @@ namespace orvex::compiler {
 
 // The parser's description of a name or literal while it is being resolved.
 struct SymbolRecord {
-  std::string kind;  // token kind going in ("IDENT", "DIGIT", ...); the symbol's kind coming out
+  std::string kind;  // token kind going in ("IDENT", "DIGIT", ...); the symbol's kind name coming out
   std::string text;
   std::string code;  // given for strings; the symbol's code coming out
   int32_t scope = 0;
@@ -57,7 +57,7 @@ class SymbolTable {
   int lookup(const SymbolRecord& record);
 
   // First symbol with exactly this name and kind, or -1.
-  int lookupKind(std::string_view name, std::string_view kind) const;
+  int lookupKind(std::string_view name, SymbolKind kind) const;
 
   // First symbol of this name in any scope, or -1.
   int findByName(std::string_view name) const;
@@ -69,7 +69,7 @@ class SymbolTable {
   // the next signal, internal variable, parameter or literal slot. The
   // record takes the symbol's kind and code. callFollows tells whether the
   // token after the name is "(" (an unknown function rather than a name).
-  ResolveOutcome resolve(SymbolRecord& record, std::string_view wantedKind, bool callFollows);
+  ResolveOutcome resolve(SymbolRecord& record, SymbolKind wantedKind, bool callFollows);
 
   // Appends a symbol; false when the table is full.
   bool add(const Symbol& symbol);
@@ -100,8 +100,8 @@ class SymbolTable {
 
 // The two lookups the simulator and curve windows use. A symbol's number is
 // the hex value of its code after the class letter.
-std::string SymbolNameByCode(const SymbolList& symbols, std::string_view kind, int32_t number);
-int32_t SymbolNumberByName(const SymbolList& symbols, std::string_view kind, std::string_view name,
+std::string SymbolNameByCode(const SymbolList& symbols, SymbolKind kind, int32_t number);
+int32_t SymbolNumberByName(const SymbolList& symbols, SymbolKind kind, std::string_view name,
                            int32_t scope);
 
 }  // namespace orvex::compiler

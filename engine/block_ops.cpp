@@ -5,6 +5,7 @@
 // written deepest, and the output replaces the first argument.
 #include <cmath>
 
+#include "engine/block_steps.h"
 #include "engine/cell.h"
 #include "engine/machine.h"
 #include "engine/op_handlers.h"
@@ -13,64 +14,14 @@ namespace orvex::engine::ops {
 
 namespace {
 
-// A period far below the step, or a phase of many periods, would keep the
-// unit's subtraction loops running for a very long time (for ever once the
-// period is below the rounding step of the time). After this many rounds the
-// remainder is taken directly; every ordinary waveform needs one or two.
-constexpr int kMaxWrapRounds = 64;
-
-float wrapBelow(float x, float period) {  // while x >= period: x -= period
-  for (int i = 0; i < kMaxWrapRounds && x >= period; ++i) x -= period;
-  if (x >= period) x = std::fmod(x, period);
-  return x;
-}
-
-float wrapAboveZero(float x, float period) {  // while x < 0: x += period
-  for (int i = 0; i < kMaxWrapRounds && x < 0.0f; ++i) x += period;
-  if (x < 0.0f) {
-    x = std::fmod(x, period);
-    if (x < 0.0f) x += period;
-  }
-  return x;
-}
-
-enum class Shape { sine, square, triangle, saw, pwm };
-
-// Advances the time within the period and gives the waveform's value. The
-// time advances before the shape is evaluated, so a run starts at dt.
-template <Shape shape>
+// The handlers of the inline blocks read their arguments off the stack and
+// leave the step's result in place of the first.
+template <steps::Shape shape>
 float* waveform(Machine& machine, float* top, uint32_t n) {
-  constexpr int args = shape == Shape::pwm ? 4 : 3;
+  constexpr int args = shape == steps::Shape::pwm ? 4 : 3;
   float* const first = top - (args - 1);
-  const float duty = shape == Shape::pwm ? first[0] : 0.0f;
-  const float period = top[-2];
-  const float phase = top[-1];
-  const float amplitude = top[0];
-  if (!(period > 0.0f)) {
-    *first = 0.0f;
-    return first;
-  }
-  float& time = machine.InternalTable[n];
-  time = wrapBelow(time + machine.dt, period);
-  float c = time + phase * period;
-  c = wrapBelow(wrapAboveZero(c, period), period);
-  const float f = c / period;
-  float b = 0.0f;
-  if constexpr (shape == Shape::square) {
-    b = f < 0.5f ? 1.0f : -1.0f;
-  } else if constexpr (shape == Shape::saw) {
-    b = 2.0f * f - 1.0f;
-  } else if constexpr (shape == Shape::triangle) {
-    const float u = 2.0f * f;
-    if (u < 0.5f) b = 2.0f * u;
-    else if (u < 1.5f) b = 2.0f * (1.0f - u);
-    else b = 2.0f * (u - 2.0f);
-  } else if constexpr (shape == Shape::sine) {
-    b = std::sin(6.2831855f * f);
-  } else {
-    b = f < 1.0f - duty ? 0.0f : 1.0f;
-  }
-  *first = amplitude * b;
+  const float duty = shape == steps::Shape::pwm ? first[0] : 0.0f;
+  *first = steps::waveform<shape>(machine.InternalTable.data() + n, machine.dt, duty, top[-2], top[-1], top[0]);
   return first;
 }
 
@@ -81,11 +32,11 @@ int32_t plus(int32_t value, int32_t step) {
 
 }  // namespace
 
-float* wSin(Machine& m, float* top, uint32_t n) { return waveform<Shape::sine>(m, top, n); }
-float* wSqr(Machine& m, float* top, uint32_t n) { return waveform<Shape::square>(m, top, n); }
-float* wTri(Machine& m, float* top, uint32_t n) { return waveform<Shape::triangle>(m, top, n); }
-float* wSaw(Machine& m, float* top, uint32_t n) { return waveform<Shape::saw>(m, top, n); }
-float* wPwm(Machine& m, float* top, uint32_t n) { return waveform<Shape::pwm>(m, top, n); }
+float* wSin(Machine& m, float* top, uint32_t n) { return waveform<steps::Shape::sine>(m, top, n); }
+float* wSqr(Machine& m, float* top, uint32_t n) { return waveform<steps::Shape::square>(m, top, n); }
+float* wTri(Machine& m, float* top, uint32_t n) { return waveform<steps::Shape::triangle>(m, top, n); }
+float* wSaw(Machine& m, float* top, uint32_t n) { return waveform<steps::Shape::saw>(m, top, n); }
+float* wPwm(Machine& m, float* top, uint32_t n) { return waveform<steps::Shape::pwm>(m, top, n); }
 
 float* wUdef(Machine& machine, float* top, uint32_t n) {
   float* const S = machine.InternalTable.data();
@@ -115,49 +66,17 @@ float* hysteresis(Machine& machine, float* top, uint32_t n) {
 }
 
 float* integral(Machine& machine, float* top, uint32_t) {
-  const float x = top[-4];
-  const float previous = top[-3];
-  const float timeConstant = top[-2];
-  const float upper = top[-1];
-  const float lower = top[0];
-  float result;
-  if (timeConstant == 0.0f) {
-    result = x > 0.0f ? upper : lower;
-  } else {
-    const float r = previous + x * machine.dt / timeConstant;
-    result = r > upper ? upper : (r < lower ? lower : r);
-  }
-  top[-4] = result;
+  top[-4] = steps::integral(machine.dt, top[-4], top[-3], top[-2], top[-1], top[0]);
   return top - 4;
 }
 
 float* lag1(Machine& machine, float* top, uint32_t n) {
-  float& state = machine.InternalTable[n];
-  const float x = top[-1];
-  const float timeConstant = top[0];
-  if (timeConstant > machine.dt) {
-    const float v = (x - state) / timeConstant;
-    state = state + v * machine.dt;
-  } else {
-    state = x;
-  }
-  top[-1] = state;
+  top[-1] = steps::lag1(machine.InternalTable.data() + n, machine.dt, top[-1], top[0]);
   return top - 1;
 }
 
 float* deriv(Machine& machine, float* top, uint32_t n) {
-  float& state = machine.InternalTable[n];
-  const float x = top[-1];
-  const float timeConstant = top[0];
-  float result;
-  if (timeConstant > machine.dt) {
-    result = (x - state) / timeConstant;
-    state = state + result * machine.dt;
-  } else {
-    result = (x - state) / machine.dt;
-    state = x;
-  }
-  top[-1] = result;
+  top[-1] = steps::deriv(machine.InternalTable.data() + n, machine.dt, top[-1], top[0]);
   return top - 1;
 }
 
@@ -175,80 +94,27 @@ float* leadLag(Machine& machine, float* top, uint32_t n) {
 }
 
 float* pi(Machine& machine, float* top, uint32_t n) {
-  float& integralTerm = machine.InternalTable[n];
-  const float x = top[-4];
-  const float gain = top[-3];
-  const float integralTime = top[-2];
-  const float upper = top[-1];
-  const float lower = top[0];
-  float i = x * machine.dt / integralTime + integralTerm;
-  if (i > upper) i = upper;
-  else if (i < lower) i = lower;
-  integralTerm = i;
-  top[-4] = (x + i) * gain;
+  top[-4] = steps::pi(machine.InternalTable.data() + n, machine.dt, top[-4], top[-3], top[-2], top[-1], top[0]);
   return top - 4;
 }
 
 float* pid(Machine& machine, float* top, uint32_t n) {
-  float& filterState = machine.InternalTable[n];
-  float& integralTerm = machine.InternalTable[n + 1];
-  const float x = top[-6];
-  const float gain = top[-5];
-  const float filterTime = top[-4];
-  const float derivativeTime = top[-3];
-  const float integralTime = top[-2];
-  const float upper = top[-1];
-  const float lower = top[0];
-  const float r = derivativeTime / filterTime;
-  filterState = filterState + (x - filterState) * machine.dt / filterTime;
-  const float d = (1.0f - r) * filterState + r * x;
-  float i = x * machine.dt / integralTime + integralTerm;
-  if (i > upper) i = upper;
-  else if (i < lower) i = lower;
-  integralTerm = i;
-  top[-6] = (d + i) * gain;
+  top[-6] = steps::pid(machine.InternalTable.data() + n, machine.dt, top[-6], top[-5], top[-4], top[-3], top[-2],
+                       top[-1], top[0]);
   return top - 6;
 }
 
 float* delay(Machine& machine, float* top, uint32_t n) {
-  float* const S = machine.InternalTable.data();
-  const float x = top[-1];
-  const int32_t length = truncToInt(top[0]);
-  const int32_t position = cellInt(S[n]);
-  float result = 0.0f;
-  if (position >= 1 && position <= length) {
-    if (!cellsInTable(static_cast<int64_t>(n) + position, 1)) {
-      return raiseFault(machine, FaultCode::blockIndexOutOfTable);
-    }
-    result = S[n + position];
-    S[n + position] = x;
-    S[n] = intCell(position >= length ? 1 : position + 1);
-  } else {
-    S[n] = intCell(1);
+  if (!steps::delay(machine.InternalTable.data(), n, top[-1], top[0], top[-1])) {
+    return raiseFault(machine, FaultCode::blockIndexOutOfTable);
   }
-  top[-1] = result;
   return top - 1;
 }
 
 float* average(Machine& machine, float* top, uint32_t n) {
-  float* const S = machine.InternalTable.data();
-  const float x = top[-1];
-  const int32_t length = truncToInt(top[0]);
-  const int32_t position = cellInt(S[n]);
-  float result = 0.0f;
-  if (position >= 1 && position <= length) {
-    if (!cellsInTable(static_cast<int64_t>(n) + 1, length)) {
-      return raiseFault(machine, FaultCode::blockIndexOutOfTable);
-    }
-    S[n + position] = x;
-    S[n] = intCell(position >= length ? 1 : position + 1);
-    float sum = 0.0f;
-    for (int32_t i = 1; i <= length; ++i) sum += S[n + i];
-    result = sum / static_cast<float>(length);
-  } else {
-    S[n] = intCell(1);
+  if (!steps::average(machine.InternalTable.data(), n, top[-1], top[0], top[-1])) {
+    return raiseFault(machine, FaultCode::blockIndexOutOfTable);
   }
-  top[-1] = result;
   return top - 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/text_file.h"
 #include "engine/cell.h"
+#include "engine/exec_code_text.h"
 #include "engine/number_text.h"
 
 namespace orvex::engine {
@@ -18,28 +19,9 @@ constexpr const char* kLineTooLong = "（行が長すぎます）";
 constexpr const char* kFinOtherFile = "関数 Fin に異なるファイルを指定することはできません";
 constexpr const char* kFinTooMany = "使用できる関数 Fin の数は最大8個です";
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@' || c == '%' || c == '#'; }
-
-// The field of the four-character word that starts at `pos` (a letter and
-// three hex digits), or -1.
-int wordField(std::string_view text, std::ptrdiff_t pos, char letter = 0) {
-  if (pos < 0) return -1;
-  const auto at = static_cast<std::size_t>(pos);
-  if (at >= text.size()) return -1;
-  if (letter != 0 ? text[at] != letter : !isLetter(text[at])) return -1;
-  return hexField(text, at + 1, 3);
-}
-
 bool isDataFileOperation(int op) {
-  return op == kOpTableWave || op == kOpIir || op == kOpFir || op == kOpPolyLine || op == kOpStepLine ||
-         op == kOpMulMatV || op == kOpFin;
+  return op == isa::opWUdef || op == isa::opIir || op == isa::opFir || op == isa::opPolyLine || op == isa::opStepLine ||
+         op == isa::opMulMatV || op == isa::opFin;
 }
 
 std::string resolvePath(const std::string& folder, const std::string& name) {
@@ -175,17 +157,6 @@ int TableLoader::matrix() {
 
 }  // namespace
 
-int hexField(std::string_view text, std::size_t pos, int count) {
-  if (pos > text.size() || static_cast<std::size_t>(count) > text.size() - pos) return -1;
-  int value = 0;
-  for (int i = 0; i < count; ++i) {
-    const int digit = hexDigit(text[pos + static_cast<std::size_t>(i)]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
 std::optional<DataFileCall> parseDataFileCall(std::string_view codeText, std::size_t quote) {
   const std::size_t close = codeText.find('"', quote + 1);
   if (close == std::string_view::npos) return std::nullopt;
@@ -194,17 +165,19 @@ std::optional<DataFileCall> parseDataFileCall(std::string_view codeText, std::si
   call.closeQuote = close;
   call.name = std::string(codeText.substr(quote + 1, close - quote - 1));
   const auto q = static_cast<std::ptrdiff_t>(quote);
-  call.sizeCell = wordField(codeText, q - 4, 'c');
+  const auto word = static_cast<std::ptrdiff_t>(kCellWordLength);
+  call.sizeCell = wordFieldAt(codeText, q - word, 'c');
   if (call.sizeCell >= 0) {
     for (std::size_t k = 0; k < call.earlier.size(); ++k) {
-      call.earlier[k] = wordField(codeText, q - 4 - 4 * static_cast<std::ptrdiff_t>(k + 1));
+      call.earlier[k] = wordFieldAt(codeText, q - word - word * static_cast<std::ptrdiff_t>(k + 1));
       if (call.earlier[k] < 0) break;
     }
   }
-  call.firstCell = wordField(codeText, static_cast<std::ptrdiff_t>(close + 1), 'c');
-  if (call.firstCell >= 0 && close + 5 < codeText.size() && codeText[close + 5] == '#') {
-    call.operation = hexField(codeText, close + 6, 2);
-    call.operand = hexField(codeText, close + 8, 3);
+  call.firstCell = wordFieldAt(codeText, static_cast<std::ptrdiff_t>(close + 1), 'c');
+  const std::size_t callAt = close + 1 + kAfterFileName;
+  if (call.firstCell >= 0 && operationAt(codeText, callAt) >= 0) {
+    call.operation = operationAt(codeText, callAt);
+    call.operand = operationOperandAt(codeText, callAt);
   }
   return call;
 }
@@ -219,7 +192,7 @@ std::optional<std::string> unitCodeText(std::string_view codeText) {
     const std::size_t close = codeText.find('"', quote + 1);
     if (close == std::string_view::npos) return std::nullopt;
     text.append(codeText.substr(from, quote - from));
-    from = std::min(codeText.size(), close + 5);
+    from = std::min(codeText.size(), close + 1 + kAfterFileName);
   }
   text.append(codeText.substr(from));
   return text;
@@ -358,7 +331,7 @@ int loadDataFiles(Machine& machine, std::string_view codeText, const std::string
 
     const bool matrixFields = call->earlier[2] >= 0;
     if (call->operation < 0 || !isDataFileOperation(call->operation) || call->operand < 0 || call->sizeCell < 0 ||
-        (call->operation == kOpMulMatV && !matrixFields)) {
+        (call->operation == isa::opMulMatV && !matrixFields)) {
       reporter.message(kBadCall + std::string(codeText.substr(quote + 1, call->name.size() + 11)));
       return 0;
     }
@@ -372,13 +345,13 @@ int loadDataFiles(Machine& machine, std::string_view codeText, const std::string
     TableLoader loader(machine, reporter, *call, path, reader, nDim);
     int result = 1;
     switch (call->operation) {
-      case kOpTableWave:
-      case kOpFir: result = loader.valuesPerLine(1); break;
-      case kOpPolyLine:
-      case kOpStepLine: result = loader.valuesPerLine(2); break;
-      case kOpIir: result = loader.iirSections(); break;
-      case kOpMulMatV: result = loader.matrix(); break;
-      case kOpFin: {
+      case isa::opWUdef:
+      case isa::opFir: result = loader.valuesPerLine(1); break;
+      case isa::opPolyLine:
+      case isa::opStepLine: result = loader.valuesPerLine(2); break;
+      case isa::opIir: result = loader.iirSections(); break;
+      case isa::opMulMatV: result = loader.matrix(); break;
+      case isa::opFin: {
         if (!finPath.empty() && finPath != path) {
           reporter.message(kFinOtherFile);
           return -1;

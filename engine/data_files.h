@@ -22,17 +22,9 @@
 
 #include "engine/machine.h"
 #include "engine/run_reporter.h"
+#include "isa/instruction_set.h"
 
 namespace orvex::engine {
-
-// Operation numbers of the calls that take a data file.
-constexpr int kOpTableWave = 0x32;   // w_udef
-constexpr int kOpIir = 0x3F;
-constexpr int kOpFir = 0x40;
-constexpr int kOpPolyLine = 0x43;
-constexpr int kOpStepLine = 0x44;
-constexpr int kOpMulMatV = 0x48;
-constexpr int kOpFin = 0x4D;
 
 // One data-file element of the code text and the words around it.
 struct DataFileCall {
@@ -106,10 +98,6 @@ bool readNumber(std::string_view text, std::size_t& pos, double& value);
 // blanks around it are allowed, anything else is not. False for an empty,
 // missing or malformed field.
 bool fieldNumber(std::string_view line, int field, double& value);
-
-// `count` hexadecimal digits (either case) at text[pos] as a number; -1
-// when they are not all there.
-int hexField(std::string_view text, std::size_t pos, int count);
 
 // A data line for a message: CP932 converted to UTF-8. Bytes that are not
 // CP932, and control characters, show as \xNN, so a binary file cannot put

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/biquad.h"
+#include "engine/block_steps.h"
 #include "engine/cell.h"
 #include "engine/machine.h"
 #include "engine/op_handlers.h"
@@ -81,65 +82,21 @@ namespace ops {
 // In simulation only the input is on the stack: the converter dropped the
 // frequency and damping pushes, whose coefficients sit in S[n..n+4].
 float* biquad(Machine& machine, float* top, uint32_t n) {
-  float* const S = machine.InternalTable.data() + n;
-  const float x = *top;
-  const float w1 = S[5];
-  const float w2 = S[6];
-  const float w = x + S[0] * w1 + S[1] * w2;
-  *top = S[2] * w + S[3] * w1 + S[4] * w2;
-  S[6] = w1;
-  S[5] = w;
+  *top = steps::biquad(machine.InternalTable.data() + n, *top);
   return top;
 }
 
 float* iir(Machine& machine, float* top, uint32_t n) {
-  float x = top[-1];
-  const int32_t sections = truncToInt(top[0]);
-  if (sections > 0) {
-    float* const S = machine.InternalTable.data();
-    const int64_t base = cellInt(S[n]);
-    if (!cellsInTable(static_cast<int64_t>(n) + 1, 2 * static_cast<int64_t>(sections)) ||
-        !cellsInTable(base, 5 * static_cast<int64_t>(sections))) {
-      return raiseFault(machine, FaultCode::blockIndexOutOfTable);
-    }
-    const float* c = machine.ConstTable.data() + base;
-    float* state = S + n + 1;
-    for (int32_t k = 0; k < sections; ++k, c += 5, state += 2) {
-      const float w1 = state[0];
-      const float w2 = state[1];
-      const float w = c[0] * w1 + x + c[1] * w2;
-      x = c[2] * w + c[3] * w1 + c[4] * w2;
-      state[1] = w1;
-      state[0] = w;
-    }
+  if (!steps::iir(machine.InternalTable.data(), machine.ConstTable.data(), n, top[-1], top[0], top[-1])) {
+    return raiseFault(machine, FaultCode::blockIndexOutOfTable);
   }
-  top[-1] = x;
   return top - 1;
 }
 
-// The ring buffer holds the last `taps` inputs; after the write the oldest
-// sits at the next write position p, so cells p.. take coefficients 0.. and
-// cells 0..p-1 the rest. The first file coefficient weights the oldest input.
 float* fir(Machine& machine, float* top, uint32_t n) {
-  float* const S = machine.InternalTable.data();
-  const float x = top[-1];
-  const int32_t taps = truncToInt(top[0]);
-  int32_t p = cellInt(S[n]);
-  const int64_t base = cellInt(S[n + 1]);
-  if (taps < 1 || p < 0 || p >= taps || !cellsInTable(static_cast<int64_t>(n) + 2, taps) ||
-      !cellsInTable(base, taps)) {
+  if (!steps::fir(machine.InternalTable.data(), machine.ConstTable.data(), n, top[-1], top[0], top[-1])) {
     return raiseFault(machine, FaultCode::blockIndexOutOfTable);
   }
-  float* const ring = S + n + 2;
-  const float* const coef = machine.ConstTable.data() + base;
-  ring[p] = x;
-  p = p + 1 >= taps ? 0 : p + 1;
-  S[n] = intCell(p);
-  float newer = 0.0f;
-  for (int32_t i = 0; i < p; ++i) newer += coef[taps - p + i] * ring[i];
-  float older = 0.0f;
-  for (int32_t i = p; i < taps; ++i) older += coef[i - p] * ring[i];
-  top[-1] = newer + older;
   return top - 1;
 }
 

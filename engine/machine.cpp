@@ -249,6 +249,7 @@ bool Machine::runStep() {
   }
   faultCode = FaultCode::none;
   timeCell = static_cast<float>(static_cast<double>(stepCount) * static_cast<double>(dt));
+  if (runsInRegisterForm()) return executeRegisters();
   if (countWords) return program.checked ? execute<true, true>() : execute<false, true>();
   return program.checked ? execute<true, false>() : execute<false, false>();
 }

@@ -80,6 +80,10 @@ class Machine {
   // proven within bounds when loaded.
   bool stackChecked() const { return program.checked; }
 
+  // Whether runStep runs the loaded program in register form (fixed-depth
+  // programs while registerForm is set and words are not being counted).
+  bool runsInRegisterForm() const { return registerForm && !countWords && program.registers.present; }
+
   // The fault in words for the message box and the command line, naming the
   // word address and the word.
   std::string faultMessage() const;
@@ -95,6 +99,7 @@ class Machine {
   std::vector<uint16_t> CodeWords{kEndMark};         // the program, ended by the end mark
   bool branchPad = false;  // with branchPad the unit keeps the tested value on the stack
   bool checkEveryWord = false;  // read by loadCode: depth checks on every word, no fusion (slower)
+  bool registerForm = true;     // off: fixed-depth programs run in the fused stack form instead
   uint32_t randomState = 1;
   FinInput fin;
 
@@ -114,6 +119,7 @@ class Machine {
  private:
   template <bool Checked, bool Counting>
   bool execute();
+  bool executeRegisters();  // register_run.cpp
 
   Program program;
 };

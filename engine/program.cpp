@@ -62,8 +62,10 @@ StackEffect effectOf(const Instr& in, int operation) {
 // reachable instruction starts at one fixed depth that keeps it within
 // 0..255. When it does, no step of the program can leave those bounds and
 // the interpreter need not look.
-bool depthIsFixedAndBounded(const std::vector<Instr>& code, const std::vector<StackEffect>& effects) {
-  std::vector<int> depthAt(code.size(), -1);
+// depthAt receives the depth each instruction starts at (-1 where none reaches).
+bool depthIsFixedAndBounded(const std::vector<Instr>& code, const std::vector<StackEffect>& effects,
+                            std::vector<int>& depthAt) {
+  depthAt.assign(code.size(), -1);
   std::vector<std::size_t> pending{0};
   depthAt[0] = 0;
   auto reach = [&](std::size_t target, int depth) {
@@ -113,6 +115,7 @@ DecodeResult decodeProgram(std::span<const uint16_t> words, bool branchPad, bool
       operation = word & 0xFF;
       in.kind = inlineKind(operation);
       in.fn = kOperations[operation].handler;
+      in.operation = static_cast<uint8_t>(operation);
       if (operation > kLastPlainOperation) {
         in.a = words[at + 1];
         in.words = 2;
@@ -155,8 +158,12 @@ DecodeResult decodeProgram(std::span<const uint16_t> words, bool branchPad, bool
     if (hasTarget(in.kind)) in.a = static_cast<uint16_t>(instructionAt[in.a]);
   }
 
-  program.checked = checkEveryWord || !depthIsFixedAndBounded(program.code, effects);
-  if (!program.checked) fuseInstructions(program);
+  std::vector<int> depthAt;
+  program.checked = checkEveryWord || !depthIsFixedAndBounded(program.code, effects, depthAt);
+  if (!program.checked) {
+    program.registers = buildRegisterForm(program, depthAt);
+    fuseInstructions(program);
+  }
   program.branchPad = branchPad;
   program.wordCount = static_cast<std::size_t>(endIndex);
   program.loaded = true;

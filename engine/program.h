@@ -11,6 +11,7 @@
 
 #include "engine/code_words.h"
 #include "engine/operations.h"
+#include "engine/register_form.h"
 
 namespace orvex::engine {
 
@@ -80,6 +81,7 @@ struct Instr {
   uint16_t b = 0;       // fused: source, or first entry of Program::sources
   uint16_t c = 0;       // fused: store cell
   uint8_t count = 0;    // callArgs: sources pushed
+  uint8_t operation = 0;  // call: the operation number
   Store store = Store::none;
   OpHandler fn = nullptr;
 };
@@ -93,6 +95,7 @@ constexpr uint16_t sourceOf(SourceTable table, uint16_t cell) {
 struct Program {
   std::vector<Instr> code;        // ends with Kind::end
   std::vector<uint16_t> sources;  // pushes of the callArgs instructions
+  RegisterProgram registers;     // the same program in register form, when unchecked
   bool loaded = false;
   bool checked = false;   // depth tested at every instruction
   bool branchPad = false; // the flag the program was decoded under
@@ -101,9 +104,10 @@ struct Program {
 
 // Verifies and translates a program. On a fault the result says where and no
 // program is produced. Programs whose depth at every word is fixed and stays
-// within 0..255 run unchecked and fused; all others (and every program when
-// checkEveryWord is set) run checked, word by word, so a fault names the
-// exact word.
+// within 0..255 run unchecked: in register form (register_form.h), or fused
+// in stack form when Machine::registerForm is off or words are counted; all
+// others (and every program when checkEveryWord is set) run checked, word by
+// word, so a fault names the exact word.
 struct DecodeResult {
   Program program;
   CodeCheck check;

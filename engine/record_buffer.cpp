@@ -38,4 +38,16 @@ std::optional<uint64_t> freePhysicalMemory() {
   return std::nullopt;
 }
 
+std::optional<uint64_t> physicalMemory() {
+  struct sysinfo info {};
+  if (sysinfo(&info) != 0 || info.totalram == 0) return std::nullopt;
+  return static_cast<uint64_t>(info.totalram) * info.mem_unit;
+}
+
+std::optional<uint64_t> recordMemoryBudget() {
+  const std::optional<uint64_t> total = physicalMemory();
+  if (!total) return std::nullopt;
+  return *total / 4;
+}
+
 }  // namespace orvex::engine

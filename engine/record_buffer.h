@@ -42,6 +42,13 @@ class RecordBuffer {
 // nothing when it cannot be read.
 std::optional<uint64_t> freePhysicalMemory();
 
+// All physical memory in bytes, or nothing when it cannot be read.
+std::optional<uint64_t> physicalMemory();
+
+// What one run's record buffer may take: a quarter of physical memory, so a
+// mistyped record time is refused before it pushes the machine into swap.
+std::optional<uint64_t> recordMemoryBudget();
+
 // What the curve window receives about a recording: where the rows are and
 // how to read them. Neither this nor the window owns the cells.
 struct RecordingDescription {

@@ -10,7 +10,7 @@
 
 namespace orvex::engine {
 
-std::string recordCsvText(const RecordingDescription& recording, int first, int end, double startTime) {
+std::string recordCsvText(const RecordingDescription& recording, int first, int end) {
   const int signals = recording.columns - 1;
   std::string text = "time[s]";
   for (int i = 0; i < signals; ++i) {
@@ -23,10 +23,10 @@ std::string recordCsvText(const RecordingDescription& recording, int first, int 
   end = std::min(end, recording.available);
   if (recording.buffer == nullptr || recording.columns < 1) end = first;
   const auto columns = static_cast<std::size_t>(recording.columns);
-  for (int r = std::max(first, 0), n = 1; r < end; ++r, ++n) {
+  for (int r = std::max(first, 0); r < end; ++r) {
     const float* row = recording.buffer + static_cast<std::size_t>(r) * columns;
     text += "\r\n";
-    text += generalNumber(startTime + n * static_cast<double>(recording.timeStep));
+    text += generalNumber(r * static_cast<double>(recording.timeStep));
     for (int i = 0; i < signals; ++i) {
       text += ',';
       text += generalNumber(row[i]);
@@ -43,8 +43,13 @@ std::string recordCsvText(const RecordingDescription& recording, int first, int 
   return text;
 }
 
+std::string recordCsvText(const RecordingDescription& recording, int first, int end, double startTime) {
+  (void)startTime;
+  return recordCsvText(recording, first, end);
+}
+
 std::string recordCsvText(const RecordingDescription& recording) {
-  return recordCsvText(recording, 0, recording.available, 0.0);
+  return recordCsvText(recording, 0, recording.available);
 }
 
 Status writeRecordCsv(const std::string& path, const std::string& text) {

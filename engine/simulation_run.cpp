@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/hex_text.h"
 #include "engine/biquad.h"
 #include "engine/cell.h"
+#include "engine/exec_code_text.h"
 #include "engine/number_text.h"
 
 namespace orvex::engine {
@@ -17,12 +19,6 @@ namespace {
 constexpr float kMinPeriodMs = 0.1f;
 constexpr float kMaxPeriodMs = 160.0f;
 constexpr double kPeriodUnitSeconds = 2.5e-6;  // the unit counts its period in 2.5 us ticks
-
-// The cell of a symbol's code word "<letter>XXX", or -1.
-int codeCell(const std::string& code, char letter) {
-  if (code.size() != 4 || code[0] != letter) return -1;
-  return hexField(code, 1, 3);
-}
 
 bool beginsWithLetter(const std::string& name) {
   if (name.empty()) return false;
@@ -40,7 +36,7 @@ std::size_t findCallWord(std::string_view text, int code, std::size_t from) {
       i = close;
       continue;
     }
-    if (text[i] == '#' && hexField(text, i + 1, 2) == code) return i;
+    if (operationAt(text, i) == code) return i;
   }
   return std::string_view::npos;
 }
@@ -56,10 +52,14 @@ struct FilterCall {
 // converter drops exactly those two words, so nothing else may stand there.
 FilterCall filterCallAt(std::string_view text, std::size_t at) {
   FilterCall call;
-  if (at < 8 || text[at - 8] != 'c' || text[at - 4] != 'c') return call;
-  call.frequency = hexField(text, at - 7, 3);
-  call.damping = hexField(text, at - 3, 3);
-  call.base = hexField(text, at + 3, 3);
+  const auto word = static_cast<std::ptrdiff_t>(kCellWordLength);
+  const auto pos = static_cast<std::ptrdiff_t>(at);
+  const int frequency = wordFieldAt(text, pos - 2 * word, 'c');
+  const int damping = wordFieldAt(text, pos - word, 'c');
+  if (frequency < 0 || damping < 0) return call;
+  call.frequency = frequency;
+  call.damping = damping;
+  call.base = operationOperandAt(text, at);
   return call;
 }
 
@@ -67,10 +67,7 @@ FilterCall filterCallAt(std::string_view text, std::size_t at) {
 std::string coefficientFrame(const Machine& machine, int base, const char* update) {
   std::string frame = "#45z" + hex3Text(base) + update;
   for (int i = 0; i < 5; ++i) {
-    char digits[9];
-    const auto bits = std::bit_cast<uint32_t>(machine.InternalTable[static_cast<std::size_t>(base + i)]);
-    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(bits));
-    frame += digits;
+    frame += base::HexDigits(std::bit_cast<uint32_t>(machine.InternalTable[static_cast<std::size_t>(base + i)]), 8);
   }
   return frame;
 }
@@ -88,6 +85,56 @@ uint64_t stepsFor(float recTime, float p) {
   while (n > 0 && !condition(n - 1)) --n;
   while (condition(n)) ++n;
   return n;
+}
+
+// The three settings as the run takes them.
+struct ParsedSettings {
+  float period = 1.0f;  // ms, raised to at least kMinPeriodMs
+  bool raised = false;  // the typed period was below it
+  int thin = 1;         // 1..255
+  float recTime = 1.0f;
+};
+
+Result<ParsedSettings> parseSettings(const RunSettings& settings) {
+  const std::optional<double> period = fieldValue(settings.period);
+  if (!period) return Status::error(StatusKind::BadData, "演算周期を数値として読むことができません");
+  const std::optional<double> thin = fieldValue(settings.thin);
+  if (!thin) return Status::error(StatusKind::BadData, "記録頻度を数値として読むことができません");
+  const std::optional<double> recTime = fieldValue(settings.recTime);
+  if (!recTime) return Status::error(StatusKind::BadData, "記録時間を数値として読むことができません");
+  ParsedSettings parsed;
+  parsed.recTime = static_cast<float>(*recTime);
+  // A time of 0 or less would run no step and show empty curves without a word.
+  if (!(parsed.recTime > 0.0f)) {
+    return Status::error(StatusKind::BadData,
+                         "記録時間は0より大きくしてください（記録時間 " + settings.recTime + " 秒）");
+  }
+  parsed.period = static_cast<float>(*period);
+  if (!(parsed.period >= kMinPeriodMs)) {
+    parsed.period = kMinPeriodMs;
+    parsed.raised = true;
+  }
+  parsed.thin = *thin >= 255.0 ? 255 : *thin < 2.0 ? 1 : static_cast<int>(*thin);
+  return parsed;
+}
+
+// Rows the recording is laid out for.
+int dotsFor(const ParsedSettings& s) {
+  return truncToInt(s.recTime * 1000.0f / s.period / static_cast<float>(s.thin));
+}
+
+// The period within 0.1..160 ms that counts the steps.
+float stepPeriodFor(float period) { return std::clamp(period, kMinPeriodMs, kMaxPeriodMs); }
+
+// Cells of the record buffer: room for the laid-out rows twice over, and at
+// least every row the loop takes (dots, from the unclamped period, can fall
+// short of them).
+int64_t recordBufferCells(int dots, uint64_t steps, int thin, std::size_t recorded) {
+  const auto entries = static_cast<int64_t>(std::min<std::size_t>(recorded, kMaxRecordVariables));
+  const int64_t columns = entries + 1;
+  const int64_t laidOut = static_cast<int64_t>(dots) * columns * 2;
+  const auto loopRows = static_cast<int64_t>((steps + static_cast<uint64_t>(thin) - 1) / static_cast<uint64_t>(thin));
+  return std::max(laidOut, loopRows * columns);
 }
 
 // A Fin line beyond what the reader takes; data line 0 is the header.
@@ -110,7 +157,7 @@ std::optional<double> fieldValue(std::string_view text) {
 void installProgram(Machine& machine, const compiler::CompileResult& program, bool branchPad) {
   machine.ConstTable = program.ConstTable;
   for (const compiler::Symbol& symbol : program.symbols) {
-    if (symbol.kind != "DIGIT" || beginsWithLetter(symbol.name)) continue;
+    if (symbol.kind != compiler::SymbolKind::Digit || beginsWithLetter(symbol.name)) continue;
     const int cell = codeCell(symbol.code, 'c');
     const std::optional<double> value = fieldValue(symbol.name);
     if (cell >= 0 && value) machine.ConstTable[static_cast<std::size_t>(cell)] = static_cast<float>(*value);
@@ -124,7 +171,7 @@ std::vector<std::string> retuneBiquads(Machine& machine, std::string_view codeTe
   std::vector<std::string> frames;
   for (int kind = kFirstBiquad; kind <= kLastBiquad; ++kind) {
     for (std::size_t at = findCallWord(codeText, kind, 0); at != std::string_view::npos;
-         at = findCallWord(codeText, kind, at + 3)) {
+         at = findCallWord(codeText, kind, at + kOperationWordLength)) {
       const FilterCall call = filterCallAt(codeText, at);
       if (call.base < 0 || (call.frequency != constIndex && call.damping != constIndex)) continue;
       if (designBiquad(machine, kind, call.frequency, call.damping, call.base)) {
@@ -135,34 +182,54 @@ std::vector<std::string> retuneBiquads(Machine& machine, std::string_view codeTe
   return frames;
 }
 
+Result<RunPlan> planRun(const RunSettings& settings, std::size_t recorded) {
+  const Result<ParsedSettings> parsed = parseSettings(settings);
+  if (!parsed) return parsed.status();
+  RunPlan plan;
+  plan.steps = stepsFor(parsed->recTime, stepPeriodFor(parsed->period));
+  const auto thin = static_cast<uint64_t>(parsed->thin);
+  plan.rows = (plan.steps + thin - 1) / thin;
+  plan.columns = std::min<std::size_t>(recorded, kMaxRecordVariables) + 1;
+  const int64_t cells = recordBufferCells(dotsFor(*parsed), plan.steps, parsed->thin, recorded);
+  plan.bufferBytes = cells > 0 ? static_cast<uint64_t>(cells) * sizeof(float) : 0;
+  return plan;
+}
+
+std::string megabytesText(uint64_t bytes) {
+  if (bytes >= 10000000) return std::to_string(bytes / 1000000);
+  return generalNumber(static_cast<double>(bytes) / 1.0e6, 3);
+}
+
+Status checkRecordBudget(uint64_t bytes, uint64_t budget) {
+  if (bytes <= budget) return Status::ok();
+  return Status::error(StatusKind::TooLarge,
+                       "記録には " + megabytesText(bytes) + " MB のメモリが必要です（上限 " + megabytesText(budget) +
+                           " MB）。記録頻度の値を大きくして間引くか、記録時間を短くしてください。");
+}
+
 SimulationRun::SimulationRun(Machine& machine, RecordBuffer& buffer, RunReporter& reporter,
                              const compiler::CompileResult& program)
     : machine(machine), buffer(buffer), out(reporter), program(program) {}
 
-std::string SimulationRun::readRunSettings() {
+Status SimulationRun::readRunSettings() {
   RunSettings& settings = inputs.settings;
-  const std::optional<double> period = fieldValue(settings.period);
-  if (!period) return "演算周期を数値として読むことができません";
-  const std::optional<double> thin = fieldValue(settings.thin);
-  if (!thin) return "記録頻度を数値として読むことができません";
-  const std::optional<double> recTime = fieldValue(settings.recTime);
-  if (!recTime) return "記録時間を数値として読むことができません";
+  const Result<ParsedSettings> parsed = parseSettings(settings);
+  if (!parsed) return parsed.status();
 
-  float p = static_cast<float>(*period);
-  if (!(p >= kMinPeriodMs)) {
+  const float p = parsed->period;
+  if (parsed->raised) {
     settings.period = "0.1";
     out.message("最小周期は" + settings.period + "ミリ秒です");
-    p = kMinPeriodMs;
   }
   params.period = p;
   machine.dt = p * 0.001f;
   machine.stepCount = 0;
 
-  params.thin = *thin >= 255.0 ? 255 : *thin < 2.0 ? 1 : static_cast<int>(*thin);
-  const float r = static_cast<float>(*recTime);
+  params.thin = parsed->thin;
+  const float r = parsed->recTime;
   params.recTime = r;
   params.blockTime = r <= 0.8f ? r : 0.8f;
-  params.dots = truncToInt(r * 1000.0f / p / static_cast<float>(params.thin));
+  params.dots = dotsFor(*parsed);
   params.blockRows = truncToInt(params.blockTime / r * static_cast<float>(params.dots));
   out.log("par.record=" + generalNumber(r, 6));
   out.log("par.dots=" + std::to_string(params.dots));
@@ -170,7 +237,7 @@ std::string SimulationRun::readRunSettings() {
   for (const ParameterValue& entry : inputs.parameters) {
     int cell = -1;
     for (const compiler::Symbol& symbol : program.symbols) {
-      if (symbol.kind == "CONST" && symbol.name == entry.name) {
+      if (symbol.kind == compiler::SymbolKind::Const && symbol.name == entry.name) {
         cell = codeCell(symbol.code, 'c');
         break;
       }
@@ -181,17 +248,16 @@ std::string SimulationRun::readRunSettings() {
     }
     machine.ConstTable[static_cast<std::size_t>(cell)] = entry.value;
   }
-  return {};
+  return Status::ok();
 }
 
-bool SimulationRun::getNumConstByStr() {
-  const std::string problem = readRunSettings();
-  if (problem.empty()) return true;
-  out.message(problem);
-  return false;
+Status SimulationRun::getNumConstByStr() {
+  Status status = readRunSettings();
+  if (!status) out.message(status.message());
+  return status;
 }
 
-std::string SimulationRun::prepareRun() {
+Status SimulationRun::prepareRun() {
   machine.clearRunState();
   frames.clear();
   unitCodeText.clear();
@@ -199,22 +265,22 @@ std::string SimulationRun::prepareRun() {
   recordNames.clear();
   stepLimit = 0;
 
-  if (std::string problem = readRunSettings(); !problem.empty()) return problem;
+  if (Status status = readRunSettings(); !status) return status;
 
   for (const std::string& line : program.InitList) {
-    const int cell = line.size() > 5 && line[0] == 'v' && line[4] == '=' ? hexField(line, 1, 3) : -1;
-    const std::optional<double> value = cell >= 0 ? fieldValue(std::string_view(line).substr(5)) : std::nullopt;
+    const std::optional<InitialValue> entry = parseInitialValue(line);
+    const std::optional<double> value = entry ? fieldValue(entry->value) : std::nullopt;
     if (!value) {
       out.logProblem("ERROR in init: " + line);
       continue;
     }
-    machine.SignalTable[static_cast<std::size_t>(cell)] = static_cast<float>(*value);
-    out.log("init V[" + std::to_string(cell) + "]=" + line.substr(5));
+    machine.SignalTable[static_cast<std::size_t>(entry->cell)] = static_cast<float>(*value);
+    out.log("init V[" + std::to_string(entry->cell) + "]=" + std::string(entry->value));
   }
 
   float p = params.period;
   if (p < kMinPeriodMs || p > kMaxPeriodMs) {
-    p = p < kMinPeriodMs ? kMinPeriodMs : kMaxPeriodMs;
+    p = stepPeriodFor(p);
     inputs.settings.period = fixedNumber(p, 1);
     out.message("演算周期が範囲を超えていますので" + fixedNumber(p, 1) + "ms とします");
   }
@@ -223,89 +289,84 @@ std::string SimulationRun::prepareRun() {
   machine.dt = static_cast<float>(params.periodCount * kPeriodUnitSeconds);
   stepLimit = stepsFor(params.recTime, p);
 
-  if (!machine.loadCode()) return machine.faultMessage();
+  if (!machine.loadCode()) return Status::error(StatusKind::BadData, machine.faultMessage());
 
   for (int kind = kFirstBiquad; kind <= kLastBiquad; ++kind) {
-    if (designAllBiquads(kind) != 1) {
+    if (!designAllBiquads(kind)) {
       out.message("error: 2次フィルタの設定ができません");
-      return "error Biquad";
+      return Status::error(StatusKind::BadData, "error Biquad");
     }
   }
 
-  if (loadDataFiles() != 1) return "ファイルデータアクセスにエラーが発生しました";
+  if (Status status = loadDataFiles(); !status) {
+    return Status::error(status.kind(), "ファイルデータアクセスにエラーが発生しました");
+  }
 
   std::optional<std::string> unit = engine::unitCodeText(program.ExecCodeText);
   if (!unit) {
     out.message("実行コードに矛盾があります");
-    return "error CODE";
+    return Status::error(StatusKind::Internal, "error CODE");
   }
   unitCodeText = std::move(*unit);
   out.log(unitCodeText);
 
-  std::string problem;
-  if (!lookUpRecordVariables(problem)) return problem;
-  return {};
+  return lookUpRecordVariables();
 }
 
-int SimulationRun::designAllBiquads(int filterCode) {
+Status SimulationRun::designAllBiquads(int filterCode) {
   const std::string_view text = program.ExecCodeText;
   for (std::size_t at = findCallWord(text, filterCode, 0); at != std::string_view::npos;
-       at = findCallWord(text, filterCode, at + 3)) {
+       at = findCallWord(text, filterCode, at + kOperationWordLength)) {
     const FilterCall call = filterCallAt(text, at);
+    auto refuse = [&](const std::string& text) {
+      out.message(text);
+      return Status::error(StatusKind::BadData, text);
+    };
     if (call.frequency < 0 || call.damping < 0 || call.base < 0) {
-      out.message("2次フィルタの引数の与え方には制約があります");
-      return -1;
+      return refuse("2次フィルタの引数の与え方には制約があります");
     }
     if (!(machine.ConstTable[static_cast<std::size_t>(call.frequency)] > 0.0f)) {
-      out.message("2次フィルタの固有周波数が未設定です");
-      return -1;
+      return refuse("2次フィルタの固有周波数が未設定です");
     }
     if (!designBiquad(machine, filterCode, call.frequency, call.damping, call.base)) {
-      out.message("2次フィルタの引数の与え方には制約があります");
-      return -1;
+      return refuse("2次フィルタの引数の与え方には制約があります");
     }
     if (inputs.unitRunButtonDown) frames.push_back(coefficientFrame(machine, call.base, "03"));
   }
-  return 1;
+  return Status::ok();
 }
 
-int SimulationRun::loadDataFiles() {
-  return engine::loadDataFiles(machine, program.ExecCodeText, inputs.projectFolder, out, finPath);
+Status SimulationRun::loadDataFiles() {
+  const int result = engine::loadDataFiles(machine, program.ExecCodeText, inputs.projectFolder, out, finPath);
+  if (result == 1) return Status::ok();
+  // The reporter has the file's own message; this names the kind of failure.
+  return Status::error(result == 0 ? StatusKind::NotFound : StatusKind::BadData, "データファイル");
 }
 
-bool SimulationRun::lookUpRecordVariables(std::string& failure) {
+Status SimulationRun::lookUpRecordVariables() {
   if (inputs.recordNames.size() > static_cast<std::size_t>(kMaxRecordVariables)) {
-    failure = "記録できる信号は最大" + std::to_string(kMaxRecordVariables) + "個です";
-    return false;
+    return Status::error(StatusKind::BadData,
+                         "記録できる信号は最大" + std::to_string(kMaxRecordVariables) + "個です");
   }
   for (const std::string& name : inputs.recordNames) {
     int cell = -1;
     for (const compiler::Symbol& symbol : program.symbols) {
-      if (symbol.kind == "VAR" && symbol.name == name && (cell = codeCell(symbol.code, 'v')) >= 0) break;
+      if (symbol.kind == compiler::SymbolKind::Var && symbol.name == name && (cell = codeCell(symbol.code, 'v')) >= 0) break;
     }
-    if (cell < 0) {
-      failure = "信号 " + name + " はこのプログラムにありません";
-      return false;
-    }
+    if (cell < 0) return Status::error(StatusKind::NotFound, "信号 " + name + " はこのプログラムにありません");
     recordCells.push_back(cell);
     recordNames.push_back(name);
   }
-  return true;
+  return Status::ok();
 }
 
-int SimulationRun::allocRecordBuffer(int dots) {
-  const auto entries = static_cast<int64_t>(std::min<std::size_t>(inputs.recordNames.size(), kMaxRecordVariables));
-  const int64_t columns = entries + 1;
-  int64_t need = static_cast<int64_t>(dots) * columns * 2;
-  // The loop records a row every thin steps; the buffer holds every one of
-  // them even where dots, worked out from the unclamped period, falls short.
-  const int64_t loopRows = static_cast<int64_t>((stepLimit + static_cast<uint64_t>(params.thin) - 1) /
-                                                static_cast<uint64_t>(params.thin));
-  need = std::max(need, loopRows * columns);
+Status SimulationRun::allocRecordBuffer(int dots) {
+  const auto columns = static_cast<int64_t>(std::min<std::size_t>(inputs.recordNames.size(), kMaxRecordVariables)) + 1;
+  const int64_t need = recordBufferCells(dots, stepLimit, params.thin, inputs.recordNames.size());
   rowCapacity = 0;
   if (need <= 0) {
     buffer.release();
-    return 1;
+    return Status::ok();
   }
   const auto cells = static_cast<std::size_t>(need);
   if (buffer.capacity() < cells) {
@@ -314,45 +375,46 @@ int SimulationRun::allocRecordBuffer(int dots) {
       out.log("mAvail=" + std::to_string(half));
       if (half / sizeof(float) < cells) {
         out.message("メモリが足りません。記録パラメータを見直してください。");
-        return 0;
+        return Status::error(StatusKind::TooLarge, "メモリが足りません。記録パラメータを見直してください。");
       }
     }
     if (!buffer.reserve(cells)) {
       out.message("メモリの確保に失敗しました");
-      return 0;
+      return Status::error(StatusKind::TooLarge, "メモリの確保に失敗しました");
     }
     out.log("size=" + std::to_string(need));
   }
   rowCapacity = buffer.capacity() / static_cast<std::size_t>(columns);
-  return 1;
+  return Status::ok();
 }
 
-bool SimulationRun::begin() {
+Status SimulationRun::begin() {
   out.clearLog();
   runState = RunState::idle;
   rows = 0;
   stopRequested = false;
   finOpened = false;
   finLinesRead = 0;
-  if (const std::string result = prepareRun(); !result.empty()) {
-    out.message(result);
+  if (Status status = prepareRun(); !status) {
+    out.message(status.message());
     runState = RunState::failed;
-    return false;
+    return status;
   }
   if (stepLimit > std::numeric_limits<uint32_t>::max()) {
-    out.message("記録時間が演算周期に比べて長すぎます（演算回数が4294967295回を超えます）");
+    const std::string text = "記録時間が演算周期に比べて長すぎます（演算回数が4294967295回を超えます）";
+    out.message(text);
     runState = RunState::failed;
-    return false;
+    return Status::error(StatusKind::TooLarge, text);
   }
-  if (allocRecordBuffer(params.dots) != 1) {
+  if (Status status = allocRecordBuffer(params.dots); !status) {
     out.message("メモリが足りません");
     runState = RunState::failed;
-    return false;
+    return status;
   }
   out.status(0, "シミュレーションを実施します");
   thinCountdown = 1;
   runState = RunState::ready;
-  return true;
+  return Status::ok();
 }
 
 bool SimulationRun::openFinInput() {
@@ -503,7 +565,7 @@ double SimulationRun::progressFraction() const {
 
 std::string SimulationRun::statusText() const {
   const float ms = static_cast<float>(machine.stepCount) * params.stepPeriod;
-  return "t=" + generalNumber(ms, 4) + "ms (" + std::to_string(rows) + "step)";
+  return "t=" + durationText(ms) + " (" + std::to_string(rows) + "step)";
 }
 
 RecordingDescription SimulationRun::recording() const {

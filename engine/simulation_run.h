@@ -12,6 +12,11 @@
 //   run.inputs = ...;                      // what the simulator window shows
 //   run.runSimulation();                   // prepare, allocate, loop to the end
 // or, from an event loop, begin() once and runFor(n) until it is not running.
+//
+// Every step that can fail returns a Status: ok, or the failure with the
+// text that names it. The reporter has already been given the step's own
+// message box (or log line) when the Status comes back, so a caller shows
+// nothing more unless it says so.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "compiler/compile_result.h"
 #include "engine/data_files.h"
 #include "engine/machine.h"
@@ -65,6 +71,28 @@ struct RunInputs {
 
 enum class RunState { idle, ready, running, finished, failed, stopped };
 
+// What a run of some settings will take, worked out before it in the loop's
+// own arithmetic: the window can warn and the CLI refuse before a step runs.
+struct RunPlan {
+  uint64_t steps = 0;        // steps of the loop
+  uint64_t rows = 0;         // records taken (every thin-th step, the first after step 0)
+  std::size_t columns = 0;   // cells per record: recorded signals + 1
+  uint64_t bufferBytes = 0;  // what the record buffer is allocated with
+};
+
+// The plan for these settings and `recorded` signals. BadData (with the
+// message the run would give) for a setting that is not a number or a
+// record time that is not positive.
+Result<RunPlan> planRun(const RunSettings& settings, std::size_t recorded);
+
+// TooLarge, with a message that says what the record buffer needs and how to
+// make it smaller, when bytes exceed budget.
+Status checkRecordBudget(uint64_t bytes, uint64_t budget);
+
+// Megabytes as the messages write them (1 MB = 1,000,000 bytes): whole ones
+// from 10 MB on, else three digits ("0.16").
+std::string megabytesText(uint64_t bytes);
+
 // Gives the Machine a freshly compiled program, as the simulator window does
 // when it takes one over: the compiler's ConstTable with the literal values
 // filled in, and the CodeWords with the unit's branch convention.
@@ -90,24 +118,25 @@ class SimulationRun {
 
   // --- the steps, in the order the simulation button takes them ---------
 
-  // Reads the run settings and the parameter values into the Machine.
-  // False, after its message, when a setting is not a number.
-  bool getNumConstByStr();
+  // Reads the run settings and the parameter values into the Machine. A
+  // setting that is not a number: BadData, after its message.
+  Status getNumConstByStr();
 
-  // Everything before the first step; empty on success, else the text that
-  // names the failure (its message boxes already given).
-  std::string prepareRun();
+  // Everything before the first step. A failure's text is what begin()
+  // shows in its closing message box (the step's own messages already given).
+  Status prepareRun();
 
-  // Designs every call of one filter kind (0x3A..0x3E). 1, or -1 after the
+  // Designs every call of one filter kind (0x3A..0x3E). BadData after the
   // message.
-  int designAllBiquads(int filterCode);
+  Status designAllBiquads(int filterCode);
 
-  // 1, or 0 / -1 after the message or log line.
-  int loadDataFiles();
+  // The data files of the program. NotFound when a file cannot be opened,
+  // BadData when one does not fit its call, after the message or log line.
+  Status loadDataFiles();
 
-  // Room for the rows of the run; 1 on success (or nothing to do), 0 after
-  // the message.
-  int allocRecordBuffer(int dots);
+  // Room for the rows of the run (nothing to do for none). TooLarge when
+  // memory is short, after the message.
+  Status allocRecordBuffer(int dots);
 
   // The loop from the current step to the end, with progress reports about
   // every 16 ms. REQUIRES: begin() succeeded.
@@ -118,8 +147,9 @@ class SimulationRun {
   // What the simulation button does: clear the log, prepare, allocate, loop.
   RunState runSimulation();
 
-  // The button's work up to the first step. True when the loop may start.
-  bool begin();
+  // The button's work up to the first step: ok when the loop may start,
+  // else the failure whose message boxes have been given.
+  Status begin();
 
   // Up to maxSteps steps, then back to the caller; the run's state after
   // them. Calls made while the run is already stepping do nothing.
@@ -148,12 +178,12 @@ class SimulationRun {
   std::optional<uint64_t> (*freeMemory)() = freePhysicalMemory;
 
  private:
-  std::string readRunSettings();  // getNumConstByStr without its message: the problem, or empty
+  Status readRunSettings();  // getNumConstByStr without its message
   void failRun(const std::string& text);
   void finishLoop();
   bool openFinInput();
   bool readFinRow();
-  bool lookUpRecordVariables(std::string& failure);
+  Status lookUpRecordVariables();
 
   Machine& machine;
   RecordBuffer& buffer;

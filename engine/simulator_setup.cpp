@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "base/project_keys.h"
 #include "base/text_helpers.h"
 #include "engine/data_files.h"
+#include "engine/exec_code_text.h"
 #include "engine/number_text.h"
 
 namespace orvex::engine {
@@ -13,16 +15,15 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// The text of a parameter line's value part split at its commas.
+// The text of a parameter line's value part; a bound the line lacks keeps
+// the row's default.
 ParameterRow parameterRow(const std::string& name, const std::string& value) {
   ParameterRow row;
   row.name = name;
-  const std::size_t first = value.find(',');
-  row.value = value.substr(0, first);
-  if (first == std::string::npos) return row;
-  const std::size_t second = value.find(',', first + 1);
-  row.lower = value.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-  if (second != std::string::npos) row.upper = value.substr(second + 1);
+  base::ParameterFields fields = base::SplitParameterFields(value);
+  row.value = std::move(fields.value);
+  if (fields.lower) row.lower = std::move(*fields.lower);
+  if (fields.upper) row.upper = std::move(*fields.upper);
   return row;
 }
 
@@ -30,16 +31,16 @@ ParameterRow parameterRow(const std::string& name, const std::string& value) {
 
 SimulatorSetup readSimulatorSetup(base::ProjectLines& lines, const compiler::CompileResult& program) {
   SimulatorSetup setup;
-  setup.settings.period = base::GetLineValue(lines, "#dtMsec=", "1");
-  setup.settings.thin = base::GetLineValue(lines, "#thin=", "1");
-  setup.settings.recTime = base::GetLineValue(lines, "#recTime=", "1");
+  setup.settings.period = base::GetLineValue(lines, base::projectkey::kDtMsec, "1");
+  setup.settings.thin = base::GetLineValue(lines, base::projectkey::kThin, "1");
+  setup.settings.recTime = base::GetLineValue(lines, base::projectkey::kRecTime, "1");
 
   for (const compiler::Symbol& symbol : program.symbols) {
-    if (symbol.kind == "VAR" && symbol.scope == 0 && symbol.name.find("~user") == std::string::npos &&
-        symbol.code.size() == 4 && symbol.code[0] == 'v' && !contains(setup.signalNames, symbol.name)) {
+    if (symbol.kind == compiler::SymbolKind::Var && symbol.scope == 0 && symbol.name.find("~user") == std::string::npos &&
+        codeCell(symbol.code, 'v') >= 0 && !contains(setup.signalNames, symbol.name)) {
       setup.signalNames.push_back(symbol.name);
-    } else if (symbol.kind == "CONST") {
-      const std::string value = base::GetLineValue(lines, "@" + symbol.name + "=", "0.0,0.0,1.0");
+    } else if (symbol.kind == compiler::SymbolKind::Const) {
+      const std::string value = base::GetLineValue(lines, base::ParameterKey(symbol.name), base::kNewParameterFields);
       setup.parameters.push_back(parameterRow(symbol.name, value));
     }
   }
@@ -48,10 +49,10 @@ SimulatorSetup readSimulatorSetup(base::ProjectLines& lines, const compiler::Com
   for (const compiler::Symbol& symbol : program.symbols) {
     if (symbol.name != "dtMsec") continue;
     std::optional<double> value;
-    if (symbol.kind == "DIGIT" && symbol.code.size() == 4 && symbol.code[0] == 'c') {
-      const int cell = hexField(symbol.code, 1, 3);
+    if (symbol.kind == compiler::SymbolKind::Digit) {
+      const int cell = codeCell(symbol.code, 'c');
       if (cell >= 0) value = program.ConstTable[static_cast<std::size_t>(cell)];
-    } else if (symbol.kind == "CONST") {
+    } else if (symbol.kind == compiler::SymbolKind::Const) {
       for (const ParameterRow& row : setup.parameters) {
         if (row.name == symbol.name) value = fieldValue(row.value);
       }
@@ -65,9 +66,10 @@ SimulatorSetup readSimulatorSetup(base::ProjectLines& lines, const compiler::Com
 
   std::vector<std::string> checked;
   for (const std::string& line : lines) {
-    if (line.size() < 3 || line[0] != '&' || line[1] < '0' || line[1] > '9' || line[2] != '=') continue;
+    const std::optional<std::string_view> list = base::GraphLineValue(line);
+    if (!list) continue;
     std::vector<std::string> names;
-    base::CommaSplit(std::string_view(line).substr(3), names);
+    base::CommaSplit(*list, names);
     std::vector<std::string> graph;
     for (const std::string& name : names) {
       if (!contains(setup.signalNames, name) || contains(graph, name)) continue;

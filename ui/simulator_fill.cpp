@@ -1,7 +1,7 @@
 #include "ui/simulator_fill.h"
 
-#include "base/text_helpers.h"
 #include "compiler/compile_result.h"
+#include "engine/exec_code_text.h"
 #include "engine/simulator_setup.h"
 
 namespace orvex::ui {
@@ -10,9 +10,8 @@ namespace {
 
 // The cell a constant's code word names ("c" + three hex digits), or -1.
 int cellOf(const std::string& code) {
-  if (code.size() != 4 || code[0] != 'c') return -1;
-  const int cell = base::HexValue(std::string_view(code).substr(1, 3));
-  return cell >= 0 && cell < compiler::kMaxCells ? cell : -1;
+  const int cell = engine::codeCell(code, 'c');
+  return cell < compiler::kMaxCells ? cell : -1;
 }
 
 }  // namespace
@@ -29,7 +28,7 @@ SimulatorFill readSimulatorFill(base::ProjectLines& lines, const compiler::Compi
   for (const engine::ParameterRow& row : setup.parameters) {
     FilledParameter parameter{row.name, 0, row.value, row.lower, row.upper};
     for (const compiler::Symbol& symbol : program.symbols) {
-      if (symbol.kind == "CONST" && symbol.name == row.name && cellOf(symbol.code) >= 0) {
+      if (symbol.kind == compiler::SymbolKind::Const && symbol.name == row.name && cellOf(symbol.code) >= 0) {
         parameter.address = cellOf(symbol.code);
         break;
       }
@@ -37,7 +36,7 @@ SimulatorFill readSimulatorFill(base::ProjectLines& lines, const compiler::Compi
     fill.parameters.push_back(parameter);
   }
   for (const compiler::Symbol& symbol : program.symbols) {
-    if (symbol.kind != "DIGIT") continue;
+    if (symbol.kind != compiler::SymbolKind::Digit) continue;
     const int cell = cellOf(symbol.code);
     if (cell < 0) continue;
     const float value = program.ConstTable[static_cast<std::size_t>(cell)];

@@ -18,6 +18,7 @@
 
 #include "app/window_placement.h"
 #include "engine/record_csv.h"
+#include "ui/stale_banner.h"
 
 namespace orvex::ui {
 
@@ -177,6 +178,8 @@ void TFormCurve::buildUi() {
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   ToolBar->addWidget(spacer);
   ToolBar->addWidget(PanelPosCursol);
+  addToolBarBreak();
+  addToolBar(new StaleBanner(space, this));
 
   PaintBox0 = new CurveCanvas(this);
   setCentralWidget(PaintBox0);

@@ -389,6 +389,9 @@ void TFormSim::wireUp() {
   connect(&space, &app::Workspace::statusShown, this, [this](app::StatusWindow window, int panel, const QString& text) {
     if (window == app::StatusWindow::sim) setStatusText(panel, text);
   });
+  connect(&space, &app::Workspace::rerunRequested, this, [this] {
+    if (compiled && !simulating() && !unitRunning) startSimulation();
+  });
   // The main window asked to stop the unit (a close or a new compile while it runs).
   connect(&space, &app::Workspace::unitStopRequested, this, [this] {
     releaseRunButton();
@@ -416,6 +419,8 @@ void TFormSim::reportLayout(app::CompanionLayout& layout) {
 void TFormSim::showCompiled(std::shared_ptr<const compiler::CompileResult> result) {
   if (!result) return;
   if (simulating()) BtnSimStopClick();
+  // The run edits as typed stay with the project across the refill.
+  if (isVisible()) commitRunEdits();
   compiled = std::move(result);
   const bool branchPad = space.deviceInfo().branchPad;
   engine::installProgram(machine(), *compiled, branchPad);

@@ -238,6 +238,7 @@ class TFormSim : public QWidget {
   bool copyMode = false;                         // Ctrl is down in a graph list
   bool recordSetChanged = false;                 // a graph change needs the curve window reopened
   bool fillingChecks = false;                    // checks are being set, not clicked
+  bool rerunForNewSignal = false;                // a dropped signal needs a new simulation
 
   // Parameters.
   std::vector<ParameterRowWidgets> rows;

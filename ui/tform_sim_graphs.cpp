@@ -191,13 +191,17 @@ void TFormSim::ScrollVarClick() {
 
 // --- the layout step ---------------------------------------------------------
 
-bool TFormSim::curveShown() const { return space.curvesShown(); }
+// Curves of an earlier program do not follow this program's graphs.
+bool TFormSim::curveShown() const {
+  return space.curvesShown() && space.staleness() != app::Staleness::programChanged;
+}
 
 bool TFormSim::recordedNow(const QString& name) const { return space.isRecorded(name.toStdString()); }
 
 void TFormSim::recomputeChecks() {
   base::ScopedFlag filling(fillingChecks, true);
-  const bool fromRecording = curveShown();
+  // While a new run is due for a dropped signal, the graphs say what it records.
+  const bool fromRecording = curveShown() && !rerunForNewSignal;
   bool any = false;
   for (int i = 0; i < LBoxVars->count(); ++i) {
     QListWidgetItem* item = LBoxVars->item(i);
@@ -270,12 +274,19 @@ void TFormSim::arrangeGraphs() {
   }
   if (recordSetChanged) {
     recordSetChanged = false;
-    space.closeCurves();
     // Reopened only when every graph can be drawn from the recording.
     bool drawable = true;
     for (const std::vector<std::string>& graph : names) {
       for (const std::string& name : graph) drawable = drawable && recordedNow(qs(name));
     }
+    if (!drawable && rerunForNewSignal) {
+      // A simulation is made again in a moment, recording the new signal;
+      // until it ends the curves so far stay in sight.
+      rerunForNewSignal = false;
+      QTimer::singleShot(0, this, &TFormSim::startSimulation);
+      return;
+    }
+    space.closeCurves();
     if (!drawable) return;
     space.changeGraphs(names, true);
   } else {
@@ -313,6 +324,11 @@ bool TFormSim::mayAddSignal(const QString& name) {
                          .arg(kMaxRecordedSignals)
                          .arg(name));
     return false;
+  }
+  if (curveShown() && !recordedNow(name) && space.recordingSimulated() && !unitRunning) {
+    // Nothing is lost: the simulation is fast and runs again with it.
+    rerunForNewSignal = true;
+    return true;
   }
   if (curveShown() && !recordedNow(name)) {
     const app::Answer answer =

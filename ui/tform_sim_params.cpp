@@ -208,7 +208,9 @@ void TFormSim::TrackBarChange(int position) {
 }
 
 void TFormSim::storeParameter(int row, float value) {
-  machine().ConstTable[static_cast<std::size_t>(rows[static_cast<std::size_t>(row)].address) & 0xFFF] = value;
+  float& cell = machine().ConstTable[static_cast<std::size_t>(rows[static_cast<std::size_t>(row)].address) & 0xFFF];
+  if (cell != value) space.markResultsStale(app::Staleness::parameterChanged);
+  cell = value;
 }
 
 void TFormSim::writeParameterLine(int row, const QString& value, const QString& lower, const QString& upper) {

@@ -97,7 +97,7 @@ void TFormSim::startSimulation() {
   runProgram = compiled;
   run = std::make_unique<engine::SimulationRun>(machine(), recordBuffer(), *reporter, *runProgram);
   run->inputs = std::move(inputs);
-  const bool ready = run->begin();
+  const bool ready = run->begin().isOk();
   EditPeriod->setText(qs(run->inputs.settings.period));  // a corrected period shows in the field
   if (!ready) {
     run.reset();

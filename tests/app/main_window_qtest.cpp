@@ -10,6 +10,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSignalSpy>
+#include <chrono>
+#include <future>
 #include <QSysInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -48,6 +51,33 @@ TEST(SingleInstance, SecondStartIsRefusedWithExitCodeZero) {
   EXPECT_EQ(enterSingleInstance(second, runtime.path(), dialogs), std::optional<int>(0));
   EXPECT_EQ(dialogs.messages, QStringList{"OrvexS または OrvexR は既に起動されています"});
   EXPECT_TRUE(QFile::exists(runtime.filePath("Unique_ID_String.lock")));
+}
+
+TEST(SingleInstance, SecondStartWithAProjectHandsItToTheRunningProgram) {
+  QTemporaryDir runtime;
+  ScriptedDialogs dialogs;
+  SingleInstanceGuard first;
+  ASSERT_EQ(enterSingleInstance(first, runtime.path(), dialogs), std::nullopt);
+  OpenRequestServer server(runtime.path());
+  ASSERT_TRUE(server.listening());
+  QSignalSpy requests(&server, &OpenRequestServer::openRequested);
+
+  // The second start blocks on the socket: it runs beside the event loop
+  // that serves it.
+  auto secondStart = std::async(std::launch::async, [&] {
+    SingleInstanceGuard second;
+    ScriptedDialogs quiet;
+    const auto code = enterSingleInstance(second, runtime.path(), quiet, QStringLiteral("relative/p.wfp"));
+    return std::make_pair(code, quiet.messages);
+  });
+  while (secondStart.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    QCoreApplication::processEvents();
+  }
+  const auto [code, messages] = secondStart.get();
+  EXPECT_EQ(code, std::optional<int>(0));
+  EXPECT_TRUE(messages.isEmpty());  // handed over, not refused
+  if (requests.isEmpty()) ASSERT_TRUE(requests.wait(2000));
+  EXPECT_EQ(requests.front().front().toString(), QFileInfo("relative/p.wfp").absoluteFilePath());
 }
 
 TEST(SingleInstance, LockIsFreeAgainAfterTheFirstEnds) {

@@ -362,6 +362,24 @@ TEST_F(RecentMenu, RelativeNamesAreKeptAbsoluteAndAMissingEntryChangesNothing) {
   EXPECT_TRUE(dialogs.questions.empty());
 }
 
+TEST_F(RecentMenu, AProjectHandedOverByASecondStartOpensAfterTheSaveQuestion) {
+  const QString a = copyProject("pid_demo");
+  start(a);
+  QTest::keyClicks(main->mainEditor(), "x");
+  QDir(folder.path()).mkpath("b");
+  for (const QString& file : QDir(QFileInfo(a).path()).entryList(QDir::Files)) {
+    QFile::copy(QFileInfo(a).path() + "/" + file, folder.filePath("b/" + file));
+  }
+  const QString b = folder.filePath("b/pid_demo.wfp");
+  dialogs.answers = {Answer::Cancel};
+  main->OpenHandedProject(b);
+  EXPECT_EQ(main->projectFileName(), a.toStdString());  // Cancel keeps the edited project
+  dialogs.answers = {Answer::No};
+  main->OpenHandedProject(b);
+  EXPECT_EQ(main->projectFileName(), b.toStdString());
+  EXPECT_EQ(dialogs.questions.size(), 2u);
+}
+
 TEST_F(RecentMenu, SixteenEntriesAtMost) {
   QString history;
   for (int i = 0; i < 20; ++i) history += QStringLiteral("/nowhere/p%1.wfp,").arg(i);

@@ -2,6 +2,8 @@
 // with CR LF line ends in tests/data/cli.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -139,6 +141,31 @@ TEST(CliCompile, TraceAndMessagesSplitBetweenStdoutAndStderr) {
             "  y = 1.2.3;\n"
             "}\n");
   EXPECT_NE(run.err.find("*error_006 lexical.txt の4行目"), std::string::npos) << run.err;
+}
+
+TEST(CliCompile, WarnPrintsTheNoticesOnStderrOnly) {
+  // A project whose source mistypes pv as pvv: the project knows Kp only.
+  const std::string project = orvex::cli::test::tempPath("warn.wfp");
+  const std::string source = orvex::cli::test::tempPath("warn.txt");
+  {
+    std::ofstream(project, std::ios::binary) << "#dtMsec=1\r\n@Kp=2.0,0.0,10.0\r\n";
+    std::ofstream(source, std::ios::binary) << "var sp;\r\nvar pv;\r\nadd(s, x){ s = s + x; return s; }\r\n"
+                                               "proc{\r\n sp = 1;\r\n y = Kp * (sp - pvv);\r\n"
+                                               " pv = add(pv, y);\r\n}\r\n";
+  }
+  const CliRun plain = runCli("compile " + quoted(project));
+  const CliRun warned = runCli("compile " + quoted(project) + " --warn");
+  std::filesystem::remove(project);
+  std::filesystem::remove(source);
+  EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+  EXPECT_EQ(warned.exitCode, 0);
+  EXPECT_EQ(warned.out, plain.out);
+  EXPECT_EQ(plain.err, "");
+  // the page caption carries the temporary name's prefix
+  const std::string caption = orvex::cli::test::tempPath("warn.txt").substr(project.rfind('/') + 1);
+  EXPECT_EQ(warned.err, "◇" + caption +
+                            " の7行目: ユーザ関数 add は引数 s に代入するため、呼び出し元の pv に書き込みます\n"
+                            "◇新しいパラメータ: pvv = 0\n");
 }
 
 TEST(CliCompile, ARevisionWithoutLimitAndAbsBlocksAddsTheDefaultFunctions) {

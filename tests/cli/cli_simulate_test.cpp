@@ -98,8 +98,10 @@ TEST(CliSimulate, EveryExampleRunsAndWritesItsCurves) {
     const Csv csv = parseCsv(readFile(csvPath));
     EXPECT_EQ(csv.header, row.header);
     ASSERT_EQ(csv.rows.size(), row.rows);
-    EXPECT_NEAR(csv.rows.front()[0], row.timeStep, 1e-9);
-    EXPECT_NEAR(csv.rows.back()[0], row.timeStep * static_cast<double>(row.rows), 1e-6);
+    // the first record is taken at t = 0, the last one time step before the end
+    EXPECT_NEAR(csv.rows.front()[0], 0.0, 1e-9);
+    EXPECT_NEAR(csv.rows[1][0], row.timeStep, 1e-9);
+    EXPECT_NEAR(csv.rows.back()[0], row.timeStep * static_cast<double>(row.rows - 1), 1e-6);
   }
   std::filesystem::remove(csvPath);
 }
@@ -146,12 +148,12 @@ TEST(CliSimulate, SettingsFromTheCommandLine) {
       {"a period below 0.1 ms is raised", "simulate " + counter + " --period 0.05 --time 0.001",
        "t=1ms (10step)\n", "最小周期は0.1ミリ秒です\n"},
       {"records in the order given", "simulate " + counter + " --time 0.003 --record twice,n --csv -",
-       "time[s],(S)twice,(S)n\r\n0.001,2,1\r\n0.002,4,2\r\n0.003,6,3", "t=3ms (3step)\n"},
+       "time[s],(S)twice,(S)n\r\n0,2,1\r\n0.001,4,2\r\n0.002,6,3", "t=3ms (3step)\n"},
       {"the first signal when nothing is chosen", "simulate " + counter + " --time 0.002 --csv -",
-       "time[s],(S)n\r\n0.001,1\r\n0.002,2", "t=2ms (2step)\n"},
+       "time[s],(S)n\r\n0,1\r\n0.001,2", "t=2ms (2step)\n"},
       {"a parameter from the project, one from the line",
        "simulate " + quoted(kData + "fin_input.wfp") + " --time 0.002 --set k=10 --csv -",
-       "time[s],(S)x,(S)y\r\n0.001,1,10\r\n0.002,2,20", "t=2ms (2step)\n"},
+       "time[s],(S)x,(S)y\r\n0,1,10\r\n0.001,2,20", "t=2ms (2step)\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -187,6 +189,15 @@ TEST(CliSimulate, FailuresAndTheirExitStatus) {
       {"a CSV onto a folder", "simulate " + counter + " --csv " + quoted(kData), 2, "is a folder, not a file"},
       {"a CSV on stdout that cannot be written", "simulate " + counter + " --time 0.01 --csv - >/dev/full", 2,
        "cannot write to the standard output: No space left on device"},
+      {"a record time of 0", "simulate " + counter + " --time 0 --csv -", 2,
+       "orvexs-cli: 記録時間は0より大きくしてください（記録時間 0 秒）\n"},
+      {"a negative record time", "simulate " + counter + " --time -1", 2, "（記録時間 -1 秒）"},
+      {"a record time of 0 from the project", "simulate " + quoted(kData + "fin_input.wfp") + " --time 0", 2,
+       "記録時間は0より大きくしてください"},
+      {"a run beyond the memory budget", "simulate " + counter + " --time 10 --memory-budget 0.1", 2,
+       "記録には 0.16 MB のメモリが必要です（上限 0.1 MB）"},
+      {"a budget that is no size", "simulate " + counter + " --memory-budget 0", 2,
+       "--memory-budget needs megabytes above 0"},
       {"a compile error", "simulate " + quoted(kData + "syntax_error.txt"), 1, "*error_601 syntax_error.txt の3行目"},
       {"the input file ends early", "simulate " + quoted(kData + "fin_input.wfp"), 1,
        "ファイルデータが3行しかありません\nデータの追加または記録時間の短縮を検討してください\n"},

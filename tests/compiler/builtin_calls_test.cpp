@@ -24,7 +24,7 @@ TEST(Builtins, TableMatchesTheInstructionSet) {
   EXPECT_EQ(builtinNumber("+"), 0);
   EXPECT_EQ(builtinNumber("auxfunc"), -1);
   CompileResult r;
-  r.symbols.push(Symbol{"VAR", "old", "v001", 0, 0, 0});
+  r.symbols.push(Symbol{SymbolKind::Var, "old", "v001", 0, 0, 0});
   registerBuiltins(r);
   ASSERT_EQ(r.symbols.count(), 78u);
   EXPECT_EQ(r.symbols[10].code, "#0A");
@@ -32,7 +32,7 @@ TEST(Builtins, TableMatchesTheInstructionSet) {
   EXPECT_EQ(r.symbols[57].cls, 2);
   EXPECT_EQ(r.symbols[57].argc, 7);
   EXPECT_EQ(r.symbols[65].argc, 3);  // cic takes x, a2, a3
-  for (const Symbol& s : r.symbols) EXPECT_EQ(s.kind, "FUNC");
+  for (const Symbol& s : r.symbols) EXPECT_EQ(s.kind, SymbolKind::Func);
 }
 
 // Every built-in without a compile-time rule: the arguments, the call word,
@@ -40,7 +40,7 @@ TEST(Builtins, TableMatchesTheInstructionSet) {
 TEST(Builtins, PlainCallForms) {
   for (int op = 17; op < kBuiltinCount; ++op) {
     const BuiltinInfo& info = kBuiltins[static_cast<std::size_t>(op)];
-    if (info.rule != CallRule::None || op == kOpPutState || op == kOpGetState) continue;
+    if (info.rule != CallRule::None || op == isa::opPutState || op == isa::opGetState) continue;
     std::string args;
     std::string pushes;
     for (int i = 0; i < info.argc; ++i) {
@@ -51,9 +51,9 @@ TEST(Builtins, PlainCallForms) {
     SCOPED_TRACE(source);
     const CompileResult r = generateSource(source);
     EXPECT_EQ(r.errorCount, 0) << (r.messages.empty() ? "" : r.messages[0]);
-    const bool operand = op >= kFirstOperandOp;
+    const bool operand = op > isa::kLastPlainOperation;
     EXPECT_EQ(r.ExecCodeText, pushes + builtinCode(op) + (operand ? "001" : "") + "s002\\");
-    const bool biquad = op >= kFirstBiquadOp && op <= kLastBiquadOp;
+    const bool biquad = op >= isa::kFirstBiquad && op <= isa::kLastBiquad;
     EXPECT_EQ(r.codeWordCounter, info.argc + 1 + (operand ? 1 : 0) + 1 - (biquad ? 2 : 0));
   }
 }

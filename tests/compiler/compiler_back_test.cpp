@@ -36,6 +36,33 @@ TEST(CompilerBack, SuccessWritesReportAndWords) {
   EXPECT_TRUE(contains(r.trace, "0000   v001a cFFF2 #000+ s002y"));
 }
 
+TEST(CompilerBack, ParametersNewToTheProjectGetOneNoticeLine) {
+  struct Case {
+    const char* name;
+    const char* source;
+    std::vector<std::string> known;  // the project's "@" lines
+    std::vector<std::string> notices;
+  };
+  const char* typo = "var sp;\nvar pv;\nproc{\n  sp = 1;\n  y = Kp * (sp - pvv);\n  pv = y;\n}\n";
+  const std::vector<Case> cases = {
+      {"a typo beside a known parameter", typo, {"Kp"}, {"◇新しいパラメータ: pvv = 0"}},
+      {"every parameter known", typo, {"Kp", "pvv"}, {}},
+      {"a project without lines: all are new", typo, {}, {"◇新しいパラメータ: Kp = 0, pvv = 0"}},
+      // assigned names, named constants and literals are no parameters
+      {"no parameters", "k = 2;\nproc{\n  y = k * 3;\n  z = y;\n}\n", {}, {}},
+      {"a failed compile says nothing more", "proc{\n  y = Kp * ;\n}\n", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompileInput in = testing::inputFor(c.source);
+    in.knownParameters = c.known;
+    const CompileResult r = compile(in);
+    EXPECT_EQ(r.noticeLines, c.notices);
+    // the message lines stay exactly those of the compile without a project
+    EXPECT_EQ(r.messages, compileSource(c.source).messages);
+  }
+}
+
 TEST(CompilerBack, CodeErrorsEndWithTheSummary) {
   const CompileResult r = compileSource("proc{\n  sin(1);\n}\n");
   EXPECT_FALSE(r.succeeded);
@@ -108,9 +135,9 @@ TEST(CompilerBack, SymbolListing) {
   EXPECT_EQ(lines[78], " 78 VAR   v001  a");
   EXPECT_EQ(lines[79], " 79 VAR   v002  y");
   EXPECT_EQ(lines[80], " 80 CONST c000  k");
-  Symbol local{"VAR", "t", "g001", 3, 0, 0};
+  Symbol local{SymbolKind::Var, "t", "g001", 3, 0, 0};
   EXPECT_EQ(symbolListingLine(100, local), "100 VAR   g001 (3)t");
-  Symbol file{"STRING", "f", "\"coefficients.txt\"", 0, 0, 0};
+  Symbol file{SymbolKind::String, "f", "\"coefficients.txt\"", 0, 0, 0};
   EXPECT_EQ(symbolListingLine(101, file), "101 STRING\"coefficients.txt\" f");
 }
 

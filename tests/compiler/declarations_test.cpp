@@ -32,7 +32,7 @@ TEST(Declarations, SignalsAndInitialValues) {
 TEST(Declarations, StringConstantIsAQuotedCode) {
   const CompileResult r = generateSource("f = \"table.csv\"; proc{ y = 1; }");
   ASSERT_NE(symbolNamed(r, "f"), nullptr);
-  EXPECT_EQ(symbolNamed(r, "f")->kind, "STRING");
+  EXPECT_EQ(symbolNamed(r, "f")->kind, SymbolKind::String);
   EXPECT_EQ(symbolNamed(r, "f")->code, "\"table.csv\"");
 }
 
@@ -56,7 +56,7 @@ TEST(Declarations, AliasesWriteTheirElementLines) {
   EXPECT_EQ(symbolNamed(r, "a")->code, "v001");
   EXPECT_EQ(symbolNamed(r, "c")->code, "v003");
   EXPECT_EQ(symbolNamed(r, "s9")->code, "v004");
-  EXPECT_EQ(symbolNamed(r, "s9")->kind, "VAR");
+  EXPECT_EQ(symbolNamed(r, "s9")->kind, SymbolKind::Var);
   const CompileResult named = generateSource("array t[3]; alias t[0-1] = x; proc{ y = x0 + x1; }");
   EXPECT_EQ(named.errorCount, 0);
   EXPECT_EQ(symbolNamed(named, "x1")->code, "v002");

@@ -122,11 +122,15 @@ TEST(Procedures, ScopesStateBlocksAndParameters) {
        "c000cFFF#02t001g001cFFE#00s001g001s002\\"},
       {"global signal written by a body", "var s;\ng(x){ s = x; return s * 2; }\nproc{ y = g(a); }",
        "var s ; proc { y = { s = a ; return = s * 2 ; } ; }", "c000s001v001cFFF#02s002\\"},
-      // an assigned parameter is a copy: a keeps its value and a literal argument works
-      {"assigned parameter", "inc(v){ v = v + 1; return v; }\nproc{ y = inc(a); z = inc(3); }",
-       "proc { y = { ~userP2_0 = a ; ~userP2_0 = ~userP2_0 + 1 ; return = ~userP2_0 ; } ; "
-       "z = { ~userP3_0 = 3 ; ~userP3_0 = ~userP3_0 + 1 ; return = ~userP3_0 ; } ; }",
-       "c000t001g001cFFF#00t001g001s001cFFEt002g002cFFF#00t002g002s002\\"},
+      // parameters are passed by name: an assigned parameter writes the caller's a
+      {"assigned parameter", "inc(v){ v = v + 1; return v; }\nproc{ y = inc(a); }",
+       "proc { y = { a = a + 1 ; return = a ; } ; }", "v002cFFF#00s002v002s001\\"},
+      // an argument hoisted into a temporary: the body writes the temporary
+      {"assigned parameter, expression argument", "inc(v){ v = v + 1; return v; }\nproc{ y = inc(a * 2); }",
+       "proc { ~userQ2_0 = a * 2 ; y = { ~userQ2_0 = ~userQ2_0 + 1 ; return = ~userQ2_0 ; } ; }",
+       "c000cFFF#02s001v001cFFE#00s001v001s002\\"},
+      {"swap writes both arguments", "var x; var y;\nswap(a, b){ t = a; a = b; b = t; return t; }\nproc{ z = swap(x, y); }",
+       "var x ; var y ; proc { z = { t = x ; x = y ; y = t ; return = t ; } ; }", "v001t001v002s001g001s002g001s003\\"},
       // an element store goes to the caller's array
       {"array argument", "array buf[4];\nput(b, v){ b[1] = v; return v; }\nproc{ y = put(buf, 5); }",
        "array buf [ 4 ] ; proc { y = { buf [ 1 ] = 5 ; return = 5 ; } ; }", "cFFFcFFEw001cFFEs005\\"},
@@ -238,6 +242,11 @@ TEST(Procedures, ErrorsEndThePass) {
        "f(x){ return g(x); }\ng(x){ return x; }\nproc{ z = f(a); }",
        "*error_532 main.txt の1行目: ユーザ関数 g は f "
        "より後に定義されています。呼び出すユーザ関数は先に定義してください。",
+       {}},
+      // the count of returns is checked first
+      {"two returns, the first inside if",
+       "f(x){ if x > 0 { return x; }\n return 0; }\nproc{ z = f(a); }",
+       "*error_502 main.txt の2行目: ユーザ関数に複数の return文があります",
        {}},
       {"return inside if",
        "f(x){ if x > 0 {\n return x; } }\nproc{ z = f(a); }",
@@ -399,6 +408,110 @@ std::map<std::string, std::vector<float>> simulate(const CompileResult& r, const
   return curves;
 }
 
+TEST(Procedures, AssignedParametersWriteTheCallersNames) {
+  // an accumulator: s stands for total, so total and y count the steps
+  const CompileResult acc = compileSource(
+      "var total;\nvar y;\nacc(s, x){ s = s + x; return s; }\nproc{ y = acc(total, 1); }");
+  ASSERT_TRUE(acc.succeeded) << acc.messages.front();
+  const auto counts = simulate(acc, {"total", "y"});
+  ASSERT_GE(counts.at("total").size(), 300u);
+  for (std::size_t i = 0; i < counts.at("total").size(); ++i) {
+    ASSERT_FLOAT_EQ(counts.at("total")[i], static_cast<float>(i + 1)) << "row " << i;
+    ASSERT_FLOAT_EQ(counts.at("y")[i], static_cast<float>(i + 1)) << "row " << i;
+  }
+
+  // swap writes both arguments: x and y trade places on every step
+  const CompileResult swap = compileSource(
+      "var x = 1;\nvar y = 2;\nswap(a, b){ t = a; a = b; b = t; return t; }\nproc{ z = swap(x, y); }");
+  ASSERT_TRUE(swap.succeeded) << swap.messages.front();
+  const auto swapped = simulate(swap, {"x", "y", "z"});
+  for (std::size_t i = 0; i < 4; ++i) {
+    const bool odd = i % 2 == 0;  // the first row is taken after one swap
+    EXPECT_FLOAT_EQ(swapped.at("x")[i], odd ? 2.0f : 1.0f) << "row " << i;
+    EXPECT_FLOAT_EQ(swapped.at("y")[i], odd ? 1.0f : 2.0f) << "row " << i;
+    EXPECT_FLOAT_EQ(swapped.at("z")[i], odd ? 1.0f : 2.0f) << "row " << i;
+  }
+
+  // the default abs of a unit without the block keeps a private copy
+  const CompileResult abs = compileSource("var a;\nproc{ a = 0 - 2; y = abs(a); }", device::deviceInfoForRevision(10));
+  ASSERT_TRUE(abs.succeeded) << abs.messages.front();
+  const auto kept = simulate(abs, {"a", "y"});
+  EXPECT_FLOAT_EQ(kept.at("a").back(), -2.0f);
+  EXPECT_FLOAT_EQ(kept.at("y").back(), 2.0f);
+}
+
+TEST(Procedures, ArgumentsThatCannotBeWritten) {
+  const std::string inc = "inc(v){ v = v + 1; return v; }\n";
+  // a number in place of an assigned parameter: the copied body assigns to
+  // the number, which the code generator cannot read as a statement
+  const CompileResult number = compileSource(inc + "proc{ z = inc(3); }");
+  EXPECT_FALSE(number.succeeded);
+  EXPECT_EQ(testing::errorLines(number), (std::vector<std::string>{"*error_039 main.txt の1行目: 解読できません。"}));
+  // a named constant cannot be assigned
+  const CompileResult constant = compileSource("k = 2;\n" + inc + "proc{ z = inc(k); }");
+  EXPECT_FALSE(constant.succeeded);
+  EXPECT_EQ(testing::errorLines(constant),
+            (std::vector<std::string>{"*error_107 main.txt の2行目: 定数 \"k\" へは代入できません。"}));
+  // an expression goes into a temporary first: the body writes the
+  // temporary, a keeps its value and z gets a * 2 + 1
+  const CompileResult expression = compileSource("var a = 3;\n" + inc + "proc{ z = inc(a * 2); }");
+  ASSERT_TRUE(expression.succeeded) << expression.messages.front();
+  const auto curves = simulate(expression, {"a", "z"});
+  EXPECT_FLOAT_EQ(curves.at("a").back(), 3.0f);
+  EXPECT_FLOAT_EQ(curves.at("z").back(), 7.0f);
+  EXPECT_TRUE(expression.noticeLines.empty() ||
+              expression.noticeLines.front().find("ユーザ関数") == std::string::npos);
+}
+
+// The notice lines about calls that write their arguments.
+std::vector<std::string> writeNotices(const CompileResult& r) {
+  std::vector<std::string> out;
+  for (const std::string& line : r.noticeLines) {
+    if (line.find("ユーザ関数") != std::string::npos) out.push_back(line);
+  }
+  return out;
+}
+
+TEST(Procedures, NoticesForCallsThatWriteTheirArguments) {
+  const std::string acc = "acc(s, x){ s = s + x; return s; }\n";
+  struct Case {
+    const char* name;
+    std::string source;
+    std::vector<std::string> notices;
+    device::DeviceInfo device;
+  };
+  const std::vector<Case> cases = {
+      {"signal argument", "var total;\n" + acc + "proc{\n y = acc(total, 1); }",
+       {"◇main.txt の4行目: ユーザ関数 acc は引数 s に代入するため、呼び出し元の total に書き込みます"},
+       {}},
+      {"each call site", acc + "proc{\n y = acc(p, 1);\n z = acc(q, 2) + 1; }",
+       {"◇main.txt の3行目: ユーザ関数 acc は引数 s に代入するため、呼び出し元の p に書き込みます",
+        "◇main.txt の4行目: ユーザ関数 acc は引数 s に代入するため、呼び出し元の q に書き込みます"},
+       {}},
+      {"parameter not assigned", acc + "proc{ y = acc(p, q); }",
+       {"◇main.txt の2行目: ユーザ関数 acc は引数 s に代入するため、呼び出し元の p に書き込みます"},
+       {}},
+      {"number and expression arguments write nothing of the caller's", acc + "proc{ y = acc(a + 1, 2); }", {}, {}},
+      // inside another procedure: its local stays silent, its parameter is
+      // named at its own call, a declared signal at the inner call
+      {"inside another procedure",
+       "var g;\nvar w;\n" + acc +
+           "h(p){ loc = 0; u = acc(loc, 1); v = acc(g, p); return acc(p, u); }\nproc{\n y = h(w); }",
+       {"◇main.txt の4行目: ユーザ関数 acc は引数 s に代入するため、呼び出し元の g に書き込みます",
+        "◇main.txt の6行目: ユーザ関数 h は引数 p に代入するため、呼び出し元の w に書き込みます"},
+       {}},
+      {"the default abs writes nothing", "proc{ y = abs(a); }", {}, device::deviceInfoForRevision(10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompileResult r = compileSource(c.source, c.device);
+    EXPECT_TRUE(r.succeeded) << r.messages.front();
+    EXPECT_EQ(writeNotices(r), c.notices);
+    // the message lines are those of the same compile without notices
+    for (const std::string& m : r.messages) EXPECT_EQ(m.find("◇"), std::string::npos) << m;
+  }
+}
+
 TEST(Procedures, RunsLikeTheSameProgramWrittenOut) {
   const CompileResult withProcedures = compileSource(
       "filt(x, tc){ s = lag1(x, tc); return s * 2; }\n"
@@ -415,8 +528,9 @@ TEST(Procedures, RunsLikeTheSameProgramWrittenOut) {
       "  u = sin(currTime() * 3) + 1;\n"
       "  y = lag1(u, 0.05) * 2;\n"
       "  z = lag1(u * 2, 0.2) * 2 + lag1(1, 0.1) * 2;\n"
+      // clip assigns its parameter, so it clips the caller's u itself
+      "  if u > 1.5 { u = 1.5; }\n"
       "  c = u;\n"
-      "  if c > 1.5 { c = 1.5; }\n"
       "}\n");
   ASSERT_TRUE(withProcedures.succeeded) << withProcedures.messages.front();
   ASSERT_TRUE(byHand.succeeded) << byHand.messages.front();

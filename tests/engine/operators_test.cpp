@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "compiler/builtins.h"
 #include "engine/cell.h"
 #include "engine/machine.h"
 #include "engine/operations.h"
@@ -293,6 +294,24 @@ TEST(Operators, TableEntriesMatchTheirNumbersAndNames) {
   EXPECT_EQ(kOperations[opPid].cells, 2);
   EXPECT_EQ(kOperations[opBqLpf].cells, 7);
   for (std::size_t n = 0; n < kOperations.size(); ++n) EXPECT_EQ(kOperations[n].number, n);
+}
+
+// The compiler writes calls by the same table the simulator runs them by.
+TEST(Operators, CompilerBuiltinsAgreeWithTheOperationTable) {
+  ASSERT_EQ(static_cast<std::size_t>(compiler::kBuiltinCount), kOperations.size());
+  for (std::size_t n = 0; n < kOperations.size(); ++n) {
+    SCOPED_TRACE(kOperations[n].name);
+    const compiler::BuiltinInfo& builtin = compiler::kBuiltins[n];
+    EXPECT_EQ(builtin.name, kOperations[n].name);
+    EXPECT_EQ(builtin.argc, kOperations[n].argc);
+    if (kOperations[n].cells == kSizedCells) {
+      EXPECT_NE(builtin.rule, compiler::CallRule::None);
+    } else {
+      EXPECT_EQ(builtin.cls, kOperations[n].cells);
+    }
+    EXPECT_EQ(compiler::builtinNumber(kOperations[n].name), static_cast<int>(n));
+  }
+  EXPECT_EQ(compiler::kBuiltins[opCic].argc, 3);  // x, a2, a3
 }
 
 }  // namespace

@@ -38,10 +38,12 @@ TEST(RecordCsv, SimulationResults) {
     std::string text;
   };
   const Row rows[] = {
+      // record r was taken at r x time step, the first at 0
       {"all records", 3, 0, 3, 0.0,
-       "time[s],(S)a,(S)b\r\n0.01,1,2\r\n0.02,0.5,-3e-06\r\n0.03,123457,1e+07"},
-      {"only what is available", 2, 0, 3, 0.0, "time[s],(S)a,(S)b\r\n0.01,1,2\r\n0.02,0.5,-3e-06"},
-      {"the view from its start", 3, 1, 3, 0.5, "time[s],(S)a,(S)b\r\n0.51,0.5,-3e-06\r\n0.52,123457,1e+07"},
+       "time[s],(S)a,(S)b\r\n0,1,2\r\n0.01,0.5,-3e-06\r\n0.02,123457,1e+07"},
+      {"only what is available", 2, 0, 3, 0.0, "time[s],(S)a,(S)b\r\n0,1,2\r\n0.01,0.5,-3e-06"},
+      // a view keeps its records' own times, wherever the view starts
+      {"the view from its start", 3, 1, 3, 0.005, "time[s],(S)a,(S)b\r\n0.01,0.5,-3e-06\r\n0.02,123457,1e+07"},
       {"nothing recorded", 0, 0, 3, 0.0, "time[s],(S)a,(S)b"},
   };
   for (const Row& row : rows) {
@@ -61,7 +63,7 @@ TEST(RecordCsv, UnitRecordingAddsDutyAndStamp) {
   recording.available = 1;
   recording.names = {"x"};
   recording.simulation = false;
-  EXPECT_EQ(recordCsvText(recording), "time[s],x,duty[ms],timeStamp\r\n0.002,1.5,0.250000,4660");
+  EXPECT_EQ(recordCsvText(recording), "time[s],x,duty[ms],timeStamp\r\n0,1.5,0.250000,4660");
 }
 
 TEST(RecordCsv, WritesTheFileWhole) {

@@ -10,12 +10,27 @@
 
 #include "engine/biquad.h"
 #include "engine/number_text.h"
+#include "engine/record_csv.h"
 #include "run_test_support.h"
 
 namespace orvex::engine::test {
 namespace {
 
 constexpr const char* kCounter = "var n; proc { n = n + 1; }";
+
+// A record is taken right after the step that ran at currTime = stepCount x
+// dt: record r holds the values of t = r x thin x dt, the first those of 0.
+// The saved curves say the same time the program saw.
+TEST(SimulationRun, RecordsAreTakenAtTheTimeOfTheirStep) {
+  RunBench bench("var t; var n; proc { t = currTime(); n = n + 1; }");
+  SimulationRun& run = bench.newRun("2", "3", "0.03", {"t", "n"});
+  ASSERT_EQ(run.runSimulation(), RunState::finished);
+  const RecordingDescription rec = run.recording();
+  ASSERT_EQ(rec.available, 5);
+  const std::string csv = recordCsvText(rec);
+  EXPECT_EQ(csv, "time[s],(S)t,(S)n\r\n0,0,1\r\n0.006,0.006,4\r\n0.012,0.012,7\r\n0.018,0.018,10\r\n"
+                 "0.024,0.024,13");
+}
 
 TEST(SimulationRun, PeriodClampAndPeriodCount) {
   struct Row {
@@ -36,7 +51,7 @@ TEST(SimulationRun, PeriodClampAndPeriodCount) {
     SCOPED_TRACE(row.period);
     RunBench bench(kCounter);
     SimulationRun& run = bench.newRun(row.period, "1", "1");
-    EXPECT_EQ(run.prepareRun(), "");
+    EXPECT_TRUE(run.prepareRun().isOk());
     EXPECT_EQ(bench.reporter.messages, row.messages);
     EXPECT_EQ(run.inputs.settings.period, row.fieldAfter);
     EXPECT_EQ(run.parameters().periodCount, row.periodCount);
@@ -85,7 +100,8 @@ TEST(SimulationRun, StepsRowsThinningAndStatus) {
       {"thin below 1 is 1", "1", "0", "0.005", 5, 5, 5, "t=5ms (5step)"},
       {"less than one period", "1", "1", "0.0005", 1, 1, 0, "t=1ms (1step)"},
       {"a period above 160 ms counts 160 ms steps", "200", "1", "1", 7, 7, 5, "t=1120ms (7step)"},
-      {"no time at all", "1", "1", "0", 0, 0, 0, "t=0ms (0step)"},
+      // a long run's status reads in seconds, never "1.2e+04ms"
+      {"twelve seconds", "10", "100", "12", 1200, 12, 12, "t=12s (12step)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -105,6 +121,67 @@ TEST(SimulationRun, StepsRowsThinningAndStatus) {
     EXPECT_EQ(recording.available, std::min(row.rows, row.dots));
     EXPECT_EQ(recording.recordLength, row.dots);
   }
+}
+
+// A record time of 0 or less used to run no step and leave empty curves
+// without a word; it is refused with a message before anything runs.
+TEST(SimulationRun, RecordTimesThatAreNotPositiveAreRefused) {
+  for (const char* recTime : {"0", "-1", "-0", "1e-50"}) {
+    SCOPED_TRACE(recTime);
+    RunBench bench(kCounter);
+    SimulationRun& run = bench.newRun("1", "1", recTime, {"n"});
+    EXPECT_EQ(run.runSimulation(), RunState::failed);
+    const std::string text = std::string("記録時間は0より大きくしてください（記録時間 ") + recTime + " 秒）";
+    EXPECT_EQ(bench.reporter.messages, std::vector<std::string>{text});
+    EXPECT_EQ(bench.machine.stepCount, 0u);
+    const Result<RunPlan> plan = planRun(run.inputs.settings, 1);
+    ASSERT_FALSE(plan);
+    EXPECT_EQ(plan.status().kind(), StatusKind::BadData);
+    EXPECT_EQ(plan.status().message(), text);
+  }
+}
+
+// The plan a window or the CLI checks before a run is what the run then
+// does: its steps, its rows and the buffer it allocates.
+TEST(SimulationRun, PlanAgreesWithTheRun) {
+  struct Row {
+    const char* period;
+    const char* thin;
+    const char* recTime;
+    std::size_t recorded;
+  };
+  const Row rows[] = {
+      {"1", "1", "1", 1}, {"1", "3", "0.01", 2}, {"0.05", "1", "0.01", 1},
+      {"200", "1", "1", 1}, {"2", "7", "0.5", 2}, {"1", "1000", "1", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.period) + " ms, thin " + row.thin + ", " + row.recTime + " s");
+    RunBench bench("var n; var m; proc { n = n + 1; m = n * 2; }");
+    const std::vector<std::string> names = row.recorded == 1 ? std::vector<std::string>{"n"}
+                                                              : std::vector<std::string>{"n", "m"};
+    SimulationRun& run = bench.newRun(row.period, row.thin, row.recTime, names);
+    run.freeMemory = [] { return std::optional<uint64_t>(); };
+    const Result<RunPlan> plan = planRun(run.inputs.settings, names.size());
+    ASSERT_EQ(run.runSimulation(), RunState::finished);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->steps, bench.machine.stepCount);
+    EXPECT_EQ(plan->rows, static_cast<uint64_t>(run.rowsRecorded()));
+    EXPECT_EQ(plan->columns, names.size() + 1);
+    EXPECT_EQ(plan->bufferBytes, bench.buffer.capacity() * sizeof(float));
+  }
+}
+
+TEST(SimulationRun, RecordBudget) {
+  EXPECT_TRUE(checkRecordBudget(1000, 1000));
+  const Status over = checkRecordBudget(1600000000, 5750000000 / 4);
+  EXPECT_EQ(over.kind(), StatusKind::TooLarge);
+  EXPECT_EQ(over.message(),
+            "記録には 1600 MB のメモリが必要です（上限 1437 MB）。記録頻度の値を大きくして間引くか、記録時間を短くしてください。");
+  EXPECT_EQ(megabytesText(160000), "0.16");
+  // the machine's own budget is a quarter of its memory
+  const std::optional<uint64_t> total = physicalMemory();
+  ASSERT_TRUE(total);
+  EXPECT_EQ(recordMemoryBudget(), *total / 4);
 }
 
 TEST(SimulationRun, RecordingHandedToTheCurveWindow) {
@@ -169,7 +246,9 @@ TEST(SimulationRun, FilterDesignAndItsChecks) {
     SimulationRun& run = bench.newRun("1", "1", "0.01");
     run.inputs.parameters = {{"wn", row.wn}};
     run.inputs.unitRunButtonDown = true;
-    EXPECT_EQ(run.prepareRun(), row.result);
+    const Status prepared = run.prepareRun();
+    EXPECT_EQ(prepared.message(), row.result);
+    EXPECT_EQ(prepared.isOk(), row.result.empty());
     EXPECT_EQ(bench.reporter.messages, row.messages);
     if (!row.result.empty()) continue;
     // The filter's cells start at its operand: the one block, so 001.
@@ -291,7 +370,9 @@ TEST(SimulationRun, RecordedSignalsAreLookedUp) {
     SCOPED_TRACE(row.name);
     RunBench bench(kCounter);
     SimulationRun& run = bench.newRun("1", "1", "1", row.names);
-    EXPECT_EQ(run.prepareRun(), row.failure);
+    const Status prepared = run.prepareRun();
+    EXPECT_FALSE(prepared.isOk());
+    EXPECT_EQ(prepared.message(), row.failure);
   }
 }
 
@@ -321,7 +402,7 @@ TEST(SimulationRun, RecordBufferMemoryCheck) {
     SimulationRun& run = bench.newRun("1", "1", "0.5", {"n"});
     ASSERT_EQ(run.runSimulation(), RunState::finished);
     EXPECT_EQ(bench.buffer.data(), block);
-    EXPECT_EQ(run.allocRecordBuffer(0), 1);
+    EXPECT_TRUE(run.allocRecordBuffer(0).isOk());
   }
 }
 

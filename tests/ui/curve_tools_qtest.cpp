@@ -343,6 +343,20 @@ TEST_F(CurveTools, SpectrumViewOfAGraph) {
   const analysis::Spectrum& spectrum = curve->lastPaint().spectra[0][0];
   EXPECT_NEAR(spectrum.binWidth, 1.0, 1e-6);  // 1000 rows of 1 ms
   EXPECT_TRUE(curve->lastPaint().spectra[1].empty());
+  // A following cursor over the spectrum reads frequency and levels there:
+  // the clean 5 Hz sine of amplitude 1 stands at about 0 dB.
+  const int width = curve->boxes().front().plot.width();
+  const int x = static_cast<int>(std::lround(5.0 * width / spectrum.bins() / spectrum.binWidth));
+  QTest::mouseClick(canvas(), Qt::LeftButton, {}, onPlot(x));
+  curve->PaintBox0MouseMove(onPlot(x));
+  const QString status = curve->statusText();
+  const qsizetype f = status.indexOf("  f=");
+  ASSERT_GE(f, 0) << status.toStdString();
+  EXPECT_NEAR(status.mid(f + 4, status.indexOf("Hz", f) - f - 4).toDouble(), 5.0, spectrum.binWidth);
+  EXPECT_TRUE(status.contains("Hz noisy=")) << status.toStdString();
+  const qsizetype at = status.indexOf(" clean=");
+  ASSERT_GE(at, 0) << status.toStdString();
+  EXPECT_NEAR(status.mid(at + 7, status.indexOf("dB", at) - at - 7).toDouble(), 0.0, 0.5) << status.toStdString();
   curve->setGraphSpectrum(0, false);
   curve->plotImage();
   EXPECT_TRUE(curve->lastPaint().spectra[0].empty());

@@ -191,7 +191,7 @@ TEST_F(CurveWindow, SavesTheDisplayedOrAllRecords) {
   EXPECT_EQ(dialogs.fileDialogs[0].title, "表示データの保存");
   EXPECT_TRUE(dialogs.fileDialogs[0].confirmOverwrite);
   EXPECT_EQ(fileBytes(viewPath + ".csv"),
-            "time[s],(S)a,(S)b\r\n0.6,0.5,5\r\n0.7,0.6,6\r\n0.8,0.7,7\r\n0.9,0.8,8\r\n1,0.9,9");
+            "time[s],(S)a,(S)b\r\n0.5,0.5,5\r\n0.6,0.6,6\r\n0.7,0.7,7\r\n0.8,0.8,8\r\n0.9,0.9,9");
   EXPECT_EQ(sim->statusText(0), "表示データを保存しました");
 
   const QString allPath = folder.filePath("all.csv");
@@ -199,8 +199,8 @@ TEST_F(CurveWindow, SavesTheDisplayedOrAllRecords) {
   action("MenuSaveAll")->trigger();
   EXPECT_EQ(dialogs.fileDialogs.back().title, "全データの保存");
   const QByteArray all = fileBytes(allPath);
-  EXPECT_TRUE(all.startsWith("time[s],(S)a,(S)b\r\n0.1,0,0\r\n0.2,0.1,1\r\n"));
-  EXPECT_TRUE(all.endsWith("\r\n1,0.9,9"));
+  EXPECT_TRUE(all.startsWith("time[s],(S)a,(S)b\r\n0,0,0\r\n0.1,0.1,1\r\n"));
+  EXPECT_TRUE(all.endsWith("\r\n0.9,0.9,9"));
   EXPECT_EQ(all.count("\r\n"), 10);
 
   // A file that cannot be written is reported; a cancelled dialog does nothing.

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QToolBar>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -339,11 +340,33 @@ TEST_F(SimWindow, ProjectWithMoreThanThirtyTwoSignalsInItsGraphsIsCut) {
   EXPECT_TRUE(dialogs.messages[0].contains("s32, s33"));
 }
 
-TEST_F(SimWindow, AddingAnUnrecordedSignalWhileTheCurvesShowAsksFirst) {
+TEST_F(SimWindow, AnUnrecordedSignalJoinsAndTheSimulationRunsAgainWithIt) {
   showProgram(kSmallProgram);
   child<QLineEdit>("EditRec")->setText("0.1");
   child<QToolButton>("ToolBtnSim")->click();
   ASSERT_TRUE(waitForRunEnd());
+  ASSERT_TRUE(curve->isVisible());
+
+  // No question and nothing lost: the curves stay until the new run
+  // replaces them, with the new signal recorded.
+  sim->LBox0DragDrop(sim->graphList(0), fromVars("y"), belowLast(0), false);
+  EXPECT_TRUE(dialogs.questions.empty());
+  EXPECT_EQ(sim->graphNames(), (Graphs{{"u", "y"}}));
+  EXPECT_TRUE(curve->isVisible());
+  QTest::qWait(1);
+  ASSERT_TRUE(waitForRunEnd());
+  EXPECT_TRUE(curve->isVisible());
+  EXPECT_EQ(curve->scene().recording.names, (std::vector<std::string>{"u", "y"}));
+  EXPECT_EQ(curve->scene().graphs, (Graphs{{"u", "y"}}));
+}
+
+TEST_F(SimWindow, AnUnrecordedSignalOfARecordingThatCannotBeMadeAgainAsksFirst) {
+  showProgram(kSmallProgram);
+  child<QLineEdit>("EditRec")->setText("0.1");
+  child<QToolButton>("ToolBtnSim")->click();
+  ASSERT_TRUE(waitForRunEnd());
+  // As a unit's recording would be: not a simulation.
+  space->showRecording(curve->scene().recording, {}, sim->graphNames(), false);
   ASSERT_TRUE(curve->isVisible());
 
   sim->ScrollVarDragDrop(fromVars("y"), belowGraphs());  // answered No
@@ -360,6 +383,35 @@ TEST_F(SimWindow, AddingAnUnrecordedSignalWhileTheCurvesShowAsksFirst) {
   EXPECT_EQ(sim->graphNames(), (Graphs{{"u", "y"}}));
   EXPECT_FALSE(curve->isVisible());
   EXPECT_EQ(checked(), QStringList({"u", "y"}));
+}
+
+TEST_F(SimWindow, CurvesStayMarkedOutOfDateUntilARunReplacesThem) {
+  showExample("pid_loop");
+  child<QToolButton>("ToolBtnSim")->click();
+  ASSERT_TRUE(waitForRunEnd());
+  auto* banner = curve->findChild<QToolBar*>("StaleBar");
+  ASSERT_NE(banner, nullptr);
+  EXPECT_FALSE(banner->isVisible());
+
+  // A parameter moved: marked, and one click makes them again.
+  sim->parameterRadio(0)->click();
+  child<QSlider>("TrackBar")->setValue(child<QSlider>("TrackBar")->value() + 5);
+  EXPECT_TRUE(banner->isVisible());
+  EXPECT_EQ(curve->findChild<QLabel*>("LabelStale")->text(),
+            "パラメータが変更されました。曲線は変更前の値による結果です");
+  curve->findChild<QToolButton*>("ToolBtnRerun")->click();
+  EXPECT_TRUE(sim->simulating());
+  ASSERT_TRUE(waitForRunEnd());
+  EXPECT_FALSE(banner->isVisible());
+
+  // A failed compile keeps both windows and says whose curves these are.
+  main->mainEditor()->setPlainText(main->mainEditor()->toPlainText() + "\nbroken line");
+  main->BtnGenClick();
+  ASSERT_GT(main->lastCompile()->errorCount, 0);
+  EXPECT_TRUE(sim->isVisible());
+  EXPECT_TRUE(curve->isVisible());
+  EXPECT_TRUE(banner->isVisible());
+  EXPECT_FALSE(curve->findChild<QToolButton*>("ToolBtnRerun")->isVisible());
 }
 
 TEST_F(SimWindow, RealDropEventsReachTheHandlers) {

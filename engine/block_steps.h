@@ -1,0 +1,215 @@
+// One step of the blocks the register form runs inline, shared with their
+// handlers so both compute bit-identical results. Each takes its arguments
+// as values (read before any state is written, as from the stack) and its
+// InternalTable cells from S, its operand's first cell.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/cell.h"
+#include "engine/op_handlers.h"
+
+namespace orvex::engine::steps {
+
+// A period far below the step, or a phase of many periods, would keep the
+// unit's subtraction loops running for a very long time (for ever once the
+// period is below the rounding step of the time). After this many rounds the
+// remainder is taken directly; every ordinary waveform needs one or two.
+constexpr int kMaxWrapRounds = 64;
+
+inline float wrapBelow(float x, float period) {  // while x >= period: x -= period
+  for (int i = 0; i < kMaxWrapRounds && x >= period; ++i) x -= period;
+  if (x >= period) x = std::fmod(x, period);
+  return x;
+}
+
+inline float wrapAboveZero(float x, float period) {  // while x < 0: x += period
+  for (int i = 0; i < kMaxWrapRounds && x < 0.0f; ++i) x += period;
+  if (x < 0.0f) {
+    x = std::fmod(x, period);
+    if (x < 0.0f) x += period;
+  }
+  return x;
+}
+
+enum class Shape { sine, square, triangle, saw, pwm };
+
+// Advances the time within the period and gives the waveform's value. The
+// time advances before the shape is evaluated, so a run starts at dt.
+template <Shape shape>
+inline float waveform(float* S, float dt, float duty, float period, float phase, float amplitude) {
+  if (!(period > 0.0f)) return 0.0f;
+  float& time = S[0];
+  time = wrapBelow(time + dt, period);
+  float c = time + phase * period;
+  c = wrapBelow(wrapAboveZero(c, period), period);
+  const float f = c / period;
+  float b = 0.0f;
+  if constexpr (shape == Shape::square) {
+    b = f < 0.5f ? 1.0f : -1.0f;
+  } else if constexpr (shape == Shape::saw) {
+    b = 2.0f * f - 1.0f;
+  } else if constexpr (shape == Shape::triangle) {
+    const float u = 2.0f * f;
+    if (u < 0.5f) b = 2.0f * u;
+    else if (u < 1.5f) b = 2.0f * (1.0f - u);
+    else b = 2.0f * (u - 2.0f);
+  } else if constexpr (shape == Shape::sine) {
+    b = std::sin(6.2831855f * f);
+  } else {
+    b = f < 1.0f - duty ? 0.0f : 1.0f;
+  }
+  return amplitude * b;
+}
+
+inline float integral(float dt, float x, float previous, float timeConstant, float upper, float lower) {
+  if (timeConstant == 0.0f) return x > 0.0f ? upper : lower;
+  const float r = previous + x * dt / timeConstant;
+  return r > upper ? upper : (r < lower ? lower : r);
+}
+
+inline float lag1(float* S, float dt, float x, float timeConstant) {
+  float& state = S[0];
+  if (timeConstant > dt) {
+    const float v = (x - state) / timeConstant;
+    state = state + v * dt;
+  } else {
+    state = x;
+  }
+  return state;
+}
+
+inline float deriv(float* S, float dt, float x, float timeConstant) {
+  float& state = S[0];
+  float result;
+  if (timeConstant > dt) {
+    result = (x - state) / timeConstant;
+    state = state + result * dt;
+  } else {
+    result = (x - state) / dt;
+    state = x;
+  }
+  return result;
+}
+
+inline float pi(float* S, float dt, float x, float gain, float integralTime, float upper, float lower) {
+  float& integralTerm = S[0];
+  float i = x * dt / integralTime + integralTerm;
+  if (i > upper) i = upper;
+  else if (i < lower) i = lower;
+  integralTerm = i;
+  return (x + i) * gain;
+}
+
+inline float pid(float* S, float dt, float x, float gain, float filterTime, float derivativeTime,
+                 float integralTime, float upper, float lower) {
+  float& filterState = S[0];
+  float& integralTerm = S[1];
+  const float r = derivativeTime / filterTime;
+  filterState = filterState + (x - filterState) * dt / filterTime;
+  const float d = (1.0f - r) * filterState + r * x;
+  float i = x * dt / integralTime + integralTerm;
+  if (i > upper) i = upper;
+  else if (i < lower) i = lower;
+  integralTerm = i;
+  return (d + i) * gain;
+}
+
+// Direct form II: a1 a2 b0 b1 b2 w1 w2 in S[0..6].
+inline float biquad(float* S, float x) {
+  const float w1 = S[5];
+  const float w2 = S[6];
+  const float w = x + S[0] * w1 + S[1] * w2;
+  const float y = S[2] * w + S[3] * w1 + S[4] * w2;
+  S[6] = w1;
+  S[5] = w;
+  return y;
+}
+
+// The sized blocks take the whole InternalTable (S) and ConstTable (C) and
+// their operand n; they return false, leaving `out` alone, when a size,
+// position or table base read from the cells points outside its table.
+
+inline bool iir(float* S, const float* C, uint32_t n, float x, float sectionsArg, float& out) {
+  const int32_t sections = truncToInt(sectionsArg);
+  if (sections > 0) {
+    const int64_t base = cellInt(S[n]);
+    if (!cellsInTable(static_cast<int64_t>(n) + 1, 2 * static_cast<int64_t>(sections)) ||
+        !cellsInTable(base, 5 * static_cast<int64_t>(sections))) {
+      return false;
+    }
+    const float* c = C + base;
+    float* state = S + n + 1;
+    for (int32_t k = 0; k < sections; ++k, c += 5, state += 2) {
+      const float w1 = state[0];
+      const float w2 = state[1];
+      const float w = c[0] * w1 + x + c[1] * w2;
+      x = c[2] * w + c[3] * w1 + c[4] * w2;
+      state[1] = w1;
+      state[0] = w;
+    }
+  }
+  out = x;
+  return true;
+}
+
+// The ring buffer holds the last `taps` inputs; after the write the oldest
+// sits at the next write position p, so cells p.. take coefficients 0.. and
+// cells 0..p-1 the rest. The first file coefficient weights the oldest input.
+inline bool fir(float* S, const float* C, uint32_t n, float x, float tapsArg, float& out) {
+  const int32_t taps = truncToInt(tapsArg);
+  int32_t p = cellInt(S[n]);
+  const int64_t base = cellInt(S[n + 1]);
+  if (taps < 1 || p < 0 || p >= taps || !cellsInTable(static_cast<int64_t>(n) + 2, taps) ||
+      !cellsInTable(base, taps)) {
+    return false;
+  }
+  float* const ring = S + n + 2;
+  const float* const coef = C + base;
+  ring[p] = x;
+  p = p + 1 >= taps ? 0 : p + 1;
+  S[n] = intCell(p);
+  float newer = 0.0f;
+  for (int32_t i = 0; i < p; ++i) newer += coef[taps - p + i] * ring[i];
+  float older = 0.0f;
+  for (int32_t i = p; i < taps; ++i) older += coef[i - p] * ring[i];
+  out = newer + older;
+  return true;
+}
+
+inline bool delay(float* S, uint32_t n, float x, float lengthArg, float& out) {
+  const int32_t length = truncToInt(lengthArg);
+  const int32_t position = cellInt(S[n]);
+  float result = 0.0f;
+  if (position >= 1 && position <= length) {
+    if (!cellsInTable(static_cast<int64_t>(n) + position, 1)) return false;
+    result = S[n + position];
+    S[n + position] = x;
+    S[n] = intCell(position >= length ? 1 : position + 1);
+  } else {
+    S[n] = intCell(1);
+  }
+  out = result;
+  return true;
+}
+
+inline bool average(float* S, uint32_t n, float x, float lengthArg, float& out) {
+  const int32_t length = truncToInt(lengthArg);
+  const int32_t position = cellInt(S[n]);
+  float result = 0.0f;
+  if (position >= 1 && position <= length) {
+    if (!cellsInTable(static_cast<int64_t>(n) + 1, length)) return false;
+    S[n + position] = x;
+    S[n] = intCell(position >= length ? 1 : position + 1);
+    float sum = 0.0f;
+    for (int32_t i = 1; i <= length; ++i) sum += S[n + i];
+    result = sum / static_cast<float>(length);
+  } else {
+    S[n] = intCell(1);
+  }
+  out = result;
+  return true;
+}
+
+}  // namespace orvex::engine::steps
