@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "analysis/span_stats.h"
+#include "base/project_keys.h"
 #include "engine/number_text.h"
 #include "engine/simulation_run.h"
 
@@ -14,7 +15,7 @@ namespace orvex::ui {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr std::string_view kAxisKey = "#yAxis";
+constexpr std::string_view kAxisKey = base::projectkey::kYAxisPrefix;
 
 double valueAt(const engine::RecordingDescription& recording, int column, std::optional<double> time) {
   if (!time) return kNaN;
@@ -105,15 +106,12 @@ std::string readoutText(const std::vector<ReadoutRow>& rows, std::optional<doubl
 std::vector<std::string> runSettings(const base::ProjectLines& lines) {
   std::vector<std::string> settings;
   for (const std::string& line : lines) {
-    if (line.empty()) continue;
-    if (line[0] == '@') {
-      const std::size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::size_t comma = line.find(',', eq);
-      settings.push_back(line.substr(1, (comma == std::string::npos ? line.size() : comma) - 1));
-    }
+    const std::optional<std::string> name = base::ParameterLineName(line);
+    if (!name) continue;
+    const std::size_t eq = line.find('=');
+    settings.push_back(*name + "=" + base::SplitParameterFields(std::string_view(line).substr(eq + 1)).value);
   }
-  for (const char* key : {"#dtMsec=", "#thin=", "#recTime="}) {
+  for (const std::string_view key : {base::projectkey::kDtMsec, base::projectkey::kThin, base::projectkey::kRecTime}) {
     for (const std::string& line : lines) {
       if (line.rfind(key, 0) == 0) {
         settings.push_back(line.substr(1));

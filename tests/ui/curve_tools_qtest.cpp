@@ -101,7 +101,7 @@ class CurveTools : public app::testing::Desktop {
 
 TEST_F(CurveTools, LiveDrawingShowsAPartialCurveDuringARun) {
   openAndCompile(copyExample("pid_loop"));
-  sim->findChild<QLineEdit*>("EditRec")->setText("800");  // 80 000 rows
+  sim->findChild<QLineEdit*>("EditRec")->setText("8000");  // 800 000 rows: seconds of running
   sim->setSliceBudgetMs(5);
   sim->findChild<QToolButton*>("ToolBtnSim")->click();
   ASSERT_TRUE(sim->simulating());
@@ -109,23 +109,27 @@ TEST_F(CurveTools, LiveDrawingShowsAPartialCurveDuringARun) {
   QTimer* live = curve->findChild<QTimer*>("TimerLive");
   QElapsedTimer clock;
   clock.start();
-  // Until a live repaint has drawn some rows.
-  while (clock.elapsed() < 20000 &&
-         (curve->scene().recording.available < 400 || live->isActive() || !curve->lastPaint().drawn)) {
+  // Until a live repaint has drawn a few pixel columns of rows.
+  while (clock.elapsed() < 20000 && (curve->scene().recording.available < curve->scene().recording.recordLength / 100 ||
+                                     live->isActive() || !curve->lastPaint().drawn)) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   ASSERT_TRUE(sim->simulating()) << "the run ended before the test looked";
   const engine::RecordingDescription& growing = curve->scene().recording;
   EXPECT_GT(growing.available, 0);
   ASSERT_LT(growing.available, growing.recordLength / 2);
-  // The set point's curve is there at the start of the plot and nowhere in its right half.
+  // The curves are there at the start of the plot and nowhere in its right half.
   const QImage image = curve->plotImage();
   const QRect plot = curve->boxes().front().plot;
   int left = 0;
   int right = 0;
   for (int y = plot.top(); y <= plot.bottom(); ++y) {
-    for (int x = 0; x < 3; ++x) left += (image.pixel(plot.left() + x, y) & 0xFFFFFF) == 0x0000FFu;
-    for (int x = plot.width() / 2; x < plot.width(); ++x) right += (image.pixel(plot.left() + x, y) & 0xFFFFFF) == 0x0000FFu;
+    auto curve = [&](int x) {
+      const QRgb colour = image.pixel(plot.left() + x, y) & 0xFFFFFF;
+      return colour == 0x0000FFu || colour == 0xFF0000u;  // sp, pv
+    };
+    for (int x = 0; x < 3; ++x) left += curve(x);
+    for (int x = plot.width() / 2; x < plot.width(); ++x) right += curve(x);
   }
   EXPECT_GT(left, 0);
   EXPECT_EQ(right, 0);
