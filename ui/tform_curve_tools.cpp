@@ -125,6 +125,7 @@ void TFormCurve::buildTools() {
   connect(copy, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(readoutTableText()); });
   DockReadout->setWidget(TableReadout);
   addDockWidget(Qt::BottomDockWidgetArea, DockReadout);
+  resizeDocks({DockReadout}, {130}, Qt::Vertical);  // room for a few signals; the curves keep the rest
   MenuReadout = DockReadout->toggleViewAction();
   MenuReadout->setObjectName("MenuReadout");
   MenuReadout->setText(QStringLiteral("カーソル測定値(&T)"));
