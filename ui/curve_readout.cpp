@@ -1,6 +1,7 @@
 #include "ui/curve_readout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -138,7 +139,7 @@ std::vector<GraphSettings> readGraphSettings(const base::ProjectLines& lines, in
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string number = line.substr(kAxisKey.size(), eq - kAxisKey.size());
-    if (number.empty() || number.size() > 3 || !std::all_of(number.begin(), number.end(), ::isdigit)) continue;
+    if (number.empty() || number.size() > 3 || !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) continue;
     const int k = std::stoi(number);
     if (k >= graphs) continue;
     std::vector<std::string> fields;

@@ -168,10 +168,6 @@ void CurveView::move(Move how) {
   now.tickCount = ticks;
 }
 
-}  // namespace orvex::ui
-
-namespace orvex::ui {
-
 void CurveView::setFreeSpan(double start, double end) {
   setTimes(start, end);
   now.tickStep = niceStep(end - start, width < kMinTickedWidth ? 1 : std::max(width / kFreeTickSpacing, 2));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/curve_painter.h"
+#include "ui/curve_readout.h"
 
 namespace orvex::ui {
 namespace {
@@ -228,6 +229,35 @@ TEST(CurveLayers, PicturesOfTheViewReadBack) {
   EXPECT_EQ(root, "svg");
   EXPECT_EQ(title, "シミュレーション結果");
   for (const char* text : {"a", "b", "0.5", "1"}) EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+}
+
+TEST(CurveLayers, AxisLinesOfAProjectReadBackAndBadOnesCountAsDefaults) {
+  const base::ProjectLines lines = {
+      "#dtMsec=1",    "#yAxis0=-0.5,1.5,1", "#yAxis1=auto,auto,1", "#yAxis2=3,1,0",   // upside down
+      "#yAxis3=a,b,1", "#yAxisX=0,1,1",    "#yAxis9=0,1,0",       "#yAxis4=0,1",     // two fields
+      "&0=a,",
+  };
+  const std::vector<GraphSettings> read = readGraphSettings(lines, 5);
+  ASSERT_EQ(read.size(), 5u);
+  EXPECT_EQ(read[0].fixedRange, (AxisRange{-0.5, 1.5, false}));
+  EXPECT_TRUE(read[0].grid);
+  EXPECT_FALSE(read[1].fixedRange);
+  EXPECT_TRUE(read[1].grid);
+  EXPECT_FALSE(read[2].fixedRange);
+  EXPECT_FALSE(read[3].fixedRange);
+  EXPECT_TRUE(read[3].grid);
+  EXPECT_EQ(read[4], GraphSettings{});
+
+  // Written back: one line per graph that is not on the defaults, in graph
+  // order at the end, exact bounds; the other lines keep their places.
+  base::ProjectLines written = lines;
+  std::vector<GraphSettings> settings(3);
+  settings[0].fixedRange = AxisRange{0.1, 0.30000000000000004, false};
+  settings[2].grid = true;
+  settings[1].spectrum = true;  // a view, never written
+  writeGraphSettings(written, settings);
+  EXPECT_EQ(written, (base::ProjectLines{"#dtMsec=1", "&0=a,", "#yAxis0=0.1,0.30000000000000004,0", "#yAxis2=auto,auto,1"}));
+  EXPECT_EQ(readGraphSettings(written, 3)[0].fixedRange, settings[0].fixedRange);
 }
 
 }  // namespace
