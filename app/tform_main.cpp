@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -35,6 +37,7 @@
 #include "app/window_placement.h"
 #include "compiler/compile_result.h"
 #include "device/frames.h"
+#include "reference/reference_page.h"
 
 namespace orvex::app {
 
@@ -619,9 +622,27 @@ void TFormMain::openAddress(const QString& path) {
   setStatusText(1, address);
 }
 
-void TFormMain::MenuHowToClick() { openAddress(kManualPage); }
+// The manual is the reference page made from the compiler's own tables,
+// written where the user's cache is and opened from there: it needs no
+// network and always describes this program.
+void TFormMain::openReference(const QString& anchor) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (folder.isEmpty()) folder = QDir::tempPath();
+  QDir().mkpath(folder);
+  const QString path = QDir(folder).filePath(QStringLiteral("orvexs-reference.html"));
+  if (const Status written = reference::writeReferencePage(path.toStdString()); !written) {
+    dialogs_.showError(QString::fromStdString(written.message()));
+    return;
+  }
+  QUrl address = QUrl::fromLocalFile(path);
+  address.setFragment(anchor);
+  QDesktopServices::openUrl(address);  // a failure of the browser is not reported
+  setStatusText(1, address.toString());
+}
 
-void TFormMain::MenuProgramClick() { openAddress(kProgrammingPage); }
+void TFormMain::MenuHowToClick() { openReference(QString()); }
+
+void TFormMain::MenuProgramClick() { openReference(QStringLiteral("language")); }
 
 void TFormMain::MenuHomeClick() { openAddress(kHomePage); }
 

@@ -144,6 +144,7 @@ class TFormMain : public QMainWindow, public ProjectHost {
   bool FormClose();  // false: the close was called off (a save the user asked for failed)
   void applyResizeRules();
   void openAddress(const QString& path);
+  void openReference(const QString& anchor);
   void MenuHowToClick();
   void MenuProgramClick();
   void MenuAboutClick();

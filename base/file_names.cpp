@@ -1,5 +1,7 @@
 #include "base/file_names.h"
 
+#include <filesystem>
+
 namespace orvex::base {
 
 namespace {
@@ -35,6 +37,16 @@ std::string EnsureExtension(std::string_view path, std::string_view ext) {
   result.erase(dot + 1);
   result += ext;
   return result;
+}
+
+std::string AbsolutePath(std::string_view path, std::string_view base) {
+  if (path.empty()) return {};
+  std::filesystem::path full(path);
+  if (!full.is_absolute()) full = std::filesystem::path(base) / full;
+  std::string text = full.lexically_normal().string();
+  // "/a/b/" from a path that named a folder: the entry names the folder itself
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
 }
 
 }  // namespace orvex::base

@@ -23,4 +23,9 @@ std::string SourceNameOf(std::string_view projectPath);
 // "a.b.c" becomes "a.ext". Dots in folder names are never touched.
 std::string EnsureExtension(std::string_view path, std::string_view ext);
 
+// path made absolute against the folder `base` (itself absolute) and cleaned
+// of "." and ".." steps and doubled "/", by text alone: links are not
+// followed and the file need not exist. An empty path stays empty.
+std::string AbsolutePath(std::string_view path, std::string_view base);
+
 }  // namespace orvex::base

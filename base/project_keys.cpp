@@ -49,6 +49,13 @@ std::vector<std::string> ParameterNames(const ProjectLines& lines) {
   return names;
 }
 
+void RemoveParameterLinesExcept(ProjectLines& lines, const std::vector<std::string>& parameters) {
+  std::erase_if(lines, [&](const std::string& line) {
+    const std::optional<std::string> name = ParameterLineName(line);
+    return name && std::find(parameters.begin(), parameters.end(), *name) == parameters.end();
+  });
+}
+
 std::string GraphKey(int k) { return std::string(projectkey::kGraphPrefix) + std::to_string(k) + "="; }
 
 std::optional<std::string_view> GraphLineValue(std::string_view line) {

@@ -88,6 +88,11 @@ std::optional<std::string> ParameterLineName(std::string_view line);
 // The parameters the lines hold a line for, in line order, each once.
 std::vector<std::string> ParameterNames(const ProjectLines& lines);
 
+// Removes the parameter lines of names not in `parameters` (the compiled
+// program's), so a parameter that no longer occurs (a typo since corrected)
+// is not carried in the project forever. Other lines keep their places.
+void RemoveParameterLinesExcept(ProjectLines& lines, const std::vector<std::string>& parameters);
+
 // --- graph lines: "&k=a,b," ------------------------------------------------
 
 // The key of graph line k (0..9): "&" + k + "=".

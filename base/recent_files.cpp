@@ -1,7 +1,10 @@
 #include "base/recent_files.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "base/file_names.h"
 #include "base/text_helpers.h"
 
 namespace orvex::base {
@@ -19,6 +22,11 @@ RecentFiles::RecentFiles(int capacity, std::string_view historyText) : capacity(
 }
 
 void RecentFiles::Add(const std::string& path) {
+  Add(path, workingFolder());
+}
+
+void RecentFiles::Add(const std::string& relativeOrAbsolute, std::string_view folder) {
+  const std::string path = AbsolutePath(relativeOrAbsolute, folder);
   if (!currentPath.empty()) list.insert(list.begin(), currentPath);
   if (!path.empty()) {
     auto same = std::find_if(list.begin(), list.end(), [&](const std::string& e) { return sameIgnoringCase(e, path); });
@@ -26,6 +34,12 @@ void RecentFiles::Add(const std::string& path) {
   }
   currentPath = path;
   trimToCapacity();
+}
+
+std::string RecentFiles::workingFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string("/") : folder.string();
 }
 
 void RecentFiles::trimToCapacity() {

@@ -21,8 +21,13 @@ class RecentFiles {
 
   // Pushes `current` (if any) to the top, removes the first entry equal to
   // path (ignoring letter case), makes path current and trims the list to
-  // capacity.
+  // capacity. A relative path is stored made absolute against the working
+  // folder: an entry must open the same file from wherever the program is
+  // started next time.
   void Add(const std::string& path);
+
+  // The same, a relative path taken against `folder`.
+  void Add(const std::string& path, std::string_view folder);
 
   // Every entry followed by ",".
   std::string HistoryText() const;
@@ -34,6 +39,8 @@ class RecentFiles {
   const std::string& current() const { return currentPath; }
 
  private:
+  static std::string workingFolder();  // "/" when it cannot be found out
+
   int capacity;
   std::string currentPath;
   std::vector<std::string> list;  // most recent first

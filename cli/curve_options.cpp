@@ -9,18 +9,6 @@
 
 namespace orvex::cli {
 
-const char* const kCurveUsage =
-    "  --stats           print min, max, mean, rms and peak-to-peak of every recorded signal,\n"
-    "                    tab-separated with a header line (the run's status line goes to stderr)\n"
-    "  --from T1 --to T2 limit --stats to the rows with T1 <= t <= T2 seconds (t as in the CSV)\n"
-    "  --svg FILE        draw the curves as --png does, into an SVG picture\n"
-    "  --y-range GRAPH=LO:HI  fixed vertical range of one strip of the pictures; GRAPH is the\n"
-    "                    strip's number from 0 at the top, or a signal it shows (repeatable)\n"
-    "  --grid            grid lines at the tick positions in the pictures\n"
-    "  --spectrum        the pictures show each strip's magnitude spectrum (Hann window, dB)\n"
-    "                    over the whole run; --y-range then counts in dB\n"
-    "  (--png-size sets the size of both pictures)\n";
-
 namespace {
 
 constexpr std::string_view kValued[] = {"--from", "--to", "--svg", "--y-range"};

@@ -16,7 +16,6 @@
 
 namespace orvex::cli {
 
-extern const char* const kCurveUsage;
 extern const std::span<const std::string_view> kCurveValuedOptions;
 extern const std::span<const std::string_view> kCurveFlagOptions;
 

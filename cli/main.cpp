@@ -20,28 +20,16 @@
 #include "base/hex_text.h"
 #include "base/project_sources.h"
 #include "cli/command_line.h"
-#include "cli/curve_options.h"
+#include "cli/reference_command.h"
 #include "cli/simulate_command.h"
 #include "cli/unit_command.h"
 #include "cli/sweep_command.h"
+#include "cli/usage.h"
 #include "compiler/compiler.h"
 #include "compiler/listing.h"
 #include "device/device_info.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: orvexs-cli compile INPUT [--emit KIND] [--revision N] [--warn]\n"
-    "  INPUT           a project file (.wfp) or a single source file\n"
-    "  --emit KIND     print a listing instead of the messages (which go to stderr):\n"
-    "                  tokens  the token table\n"
-    "                  symbols the symbol table\n"
-    "                  trace   the lines the compile wrote to the monitor\n"
-    "                  code    the execution code text (after a successful compile)\n"
-    "                  words   the code words, four hex digits a line (likewise)\n"
-    "  --revision N    compile for a unit with firmware revision N (default: no unit)\n"
-    "  --warn          print notices on stderr: parameters new to the project, and\n"
-    "                  user function calls that write their arguments\n";
 
 enum class Emit { Messages, Tokens, Trace, Code, Words, Symbols };
 
@@ -53,7 +41,7 @@ struct Options {
 };
 
 int usageError(const std::string& message) {
-  std::fprintf(stderr, "orvexs-cli: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "orvexs-cli: %s\n%s", message.c_str(), orvex::cli::kCompileUsage);
   return 2;
 }
 
@@ -151,8 +139,7 @@ int compileCommand(int argc, char* argv[]) {
 
 // A problem before any command was chosen: the usage of every command.
 int commandError(const std::string& message) {
-  std::fprintf(stderr, "orvexs-cli: %s\n%s%s%s%s%s", message.c_str(), kUsage, orvex::cli::kSimulateUsage,
-               orvex::cli::kCurveUsage, orvex::cli::kUnitUsage, orvex::cli::kSweepUsage);
+  std::fprintf(stderr, "orvexs-cli: %s\n%s", message.c_str(), orvex::cli::helpText().c_str());
   return 2;
 }
 
@@ -160,17 +147,14 @@ int runCommand(int argc, char* argv[]) {
   if (argc < 2) return commandError("no command given");
   std::string_view command = argv[1];
   if (command == "--help" || command == "-h") {
-    std::fputs(kUsage, stdout);
-    std::fputs(orvex::cli::kSimulateUsage, stdout);
-    std::fputs(orvex::cli::kCurveUsage, stdout);
-    std::fputs(orvex::cli::kUnitUsage, stdout);
-    std::fputs(orvex::cli::kSweepUsage, stdout);
+    std::fputs(orvex::cli::helpText().c_str(), stdout);
     return 0;
   }
   if (command == "compile") return compileCommand(argc, argv);
   if (command == "simulate") return orvex::cli::simulateCommand(argc, argv);
   if (command == "unit") return orvex::cli::unitCommand(argc, argv);
   if (command == "sweep") return orvex::cli::sweepCommand(argc, argv);
+  if (command == "reference") return orvex::cli::referenceCommand(argc, argv);
   return commandError("unknown command '" + std::string(command) + "'");
 }
 

@@ -11,6 +11,7 @@
 #include "base/project_sources.h"
 #include "cli/command_line.h"
 #include "cli/curve_options.h"
+#include "cli/usage.h"
 #include "compiler/compiler.h"
 #include "device/device_info.h"
 #include "engine/machine.h"
@@ -22,26 +23,6 @@
 
 namespace orvex::cli {
 
-const char* const kSimulateUsage =
-    "usage: orvexs-cli simulate INPUT [--period MS] [--thin N] [--time S] [--set NAME=VALUE]...\n"
-    "                           [--record A,B,...] [--csv FILE|-] [--png FILE [--png-size WxH]]\n"
-    "                           [--revision N] [--memory-budget MB] [--log]\n"
-    "                           [--stats [--from T1] [--to T2]] [--svg FILE] [--y-range GRAPH=LO:HI]...\n"
-    "                           [--grid] [--spectrum]\n"
-    "  INPUT             a project file (.wfp) or a single source file\n"
-    "  --period MS       computation period in milliseconds (default: the project's #dtMsec=, else 1)\n"
-    "  --thin N          record every N-th step (default: #thin=, else 1)\n"
-    "  --time S          simulated and recorded time in seconds, above 0 (default: #recTime=, else 1)\n"
-    "  --set NAME=VALUE  value of a parameter (default: the project's @ line, else 0)\n"
-    "  --record A,B,...  signals to record, in this order (default: those of the project's graphs)\n"
-    "  --csv FILE|-      write all records as the curve window saves them ('-' for stdout)\n"
-    "  --revision N      compile for a unit with firmware revision N (default: no unit)\n"
-    "  --png FILE        draw the curves as the curve window's full view shows them, one strip\n"
-    "                    per graph, into a PNG picture\n"
-    "  --png-size WxH    size of the picture in pixels (default: 1024 wide, 200 per strip)\n"
-    "  --memory-budget MB  largest record buffer to allocate (default: a quarter of the\n"
-    "                    physical memory); a larger run is refused before it starts\n"
-    "  --log             copy the run's log (the monitor's lines) to stderr\n";
 
 namespace {
 
@@ -63,7 +44,7 @@ struct Options {
 };
 
 int usageError(const std::string& message) {
-  std::fprintf(stderr, "orvexs-cli: %s\n%s%s", message.c_str(), kSimulateUsage, kCurveUsage);
+  std::fprintf(stderr, "orvexs-cli: %s\n%s", message.c_str(), kSimulateUsage);
   return 2;
 }
 

@@ -4,9 +4,6 @@
 
 namespace orvex::cli {
 
-// The usage lines of the command, for the program's help text.
-extern const char* const kSimulateUsage;
-
 // argv[1] is "simulate". Returns the exit status: 0 when the run reached its
 // end, 1 for a compile or run failure, 2 for a usage or file problem.
 int simulateCommand(int argc, char* argv[]);

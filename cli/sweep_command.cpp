@@ -19,25 +19,13 @@
 #include "base/project_sources.h"
 #include "base/safe_write.h"
 #include "cli/command_line.h"
+#include "cli/usage.h"
 #include "compiler/compiler.h"
 #include "engine/simulator_setup.h"
 #include "engine/sweep_runner.h"
 
 namespace orvex::cli {
 
-const char* const kSweepUsage =
-    "usage: orvexs-cli sweep PROJECT --vary NAME=FROM:TO:STEP [--vary ...] --metric SIGNAL:KIND [--metric ...]\n"
-    "                        [--jobs N] [--random K [--seed S]] [--time T] [--csv FILE] [--shard I/N]\n"
-    "  --vary NAME=FROM:TO:STEP  a parameter's values: FROM, FROM+STEP, ... up to TO\n"
-    "  --metric SIGNAL:KIND      a column of the result; KIND is final, min, max, mean, rms,\n"
-    "                            overshoot (%), settling (s, to 2%), or iae:OTHER (integral of\n"
-    "                            |SIGNAL - OTHER| dt)\n"
-    "  --jobs N                  runs at a time (default: the number of cores)\n"
-    "  --random K                K points drawn from the grid instead of all (same with the same --seed)\n"
-    "  --time T                  simulated time in seconds (default: #recTime=, else 1)\n"
-    "  --csv FILE                write the rows there (default: stdout); progress goes to stderr\n"
-    "  --shard I/N               run only the I-th of N slices of the points (I from 1); the\n"
-    "                            first column (the point's index) merges the slices again\n";
 
 namespace {
 

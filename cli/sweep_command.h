@@ -4,8 +4,6 @@
 
 namespace orvex::cli {
 
-extern const char* const kSweepUsage;
-
 // argv[1] is "sweep". Returns the exit status: 0 when every run finished, 1
 // when a compile failed or some runs failed (their rows say why), 2 for a
 // usage or file problem, 130 when interrupted (the finished rows are written).

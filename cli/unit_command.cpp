@@ -28,31 +28,6 @@
 
 namespace orvex::cli {
 
-const char* const kUnitUsage =
-    "usage: orvexs-cli unit list [--unit U]\n"
-    "       orvexs-cli unit info [--json] [--unit U]\n"
-    "       orvexs-cli unit run PROJECT [--time T] [--set NAME=VALUE]... [--unit U]\n"
-    "       orvexs-cli unit send FRAME... [--unit U]\n"
-    "       orvexs-cli unit record PROJECT --csv FILE|- [--time T] [--record A,B] [--thin N]\n"
-    "                              [--set NAME=VALUE]... [--unit U]\n"
-    "       orvexs-cli unit compare PROJECT [--time T] [--tolerance X] [--record A,B] [--thin N]\n"
-    "                               [--set NAME=VALUE]... [--unit U]\n"
-    "       orvexs-cli unit write PROJECT [--erase] [--set NAME=VALUE]... [--unit U]\n"
-    "       orvexs-cli unit stdalone on|off [--unit U]\n"
-    "       orvexs-cli unit cmdfile PROJECT [-o FILE] [--set NAME=VALUE]... [--unit U]\n"
-    "  --unit U          ftdi (the USB bridge, default) or socket:PATH (orvexs-unit);\n"
-    "                    without it the environment variable ORVEXS_UNIT decides\n"
-    "  --json            print the information as one JSON object\n"
-    "  --time T          seconds of unit time to run or record (default: the project's #recTime=)\n"
-    "  --set NAME=VALUE  value of a parameter (default: the project's @ line)\n"
-    "  --record A,B      signals to record (default: those of the project's graphs)\n"
-    "  --thin N          record every N-th cycle (default: the project's #thin=)\n"
-    "  --csv FILE|-      the recording as the curve window saves it, with duty and stamp\n"
-    "  --tolerance X     largest absolute difference between unit and simulation (default 1e-6)\n"
-    "  --erase           let the ROM write erase a full flash first\n"
-    "  -o FILE           where the command file goes (default: cmdFile.txt here)\n"
-    "  --log             copy the monitor's lines (every frame sent) to stderr\n";
-
 namespace {
 
 // How long "unit send" listens for an answer after the last frame.

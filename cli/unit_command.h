@@ -2,9 +2,9 @@
 // the same session the desktop program's command window uses.
 #pragma once
 
-namespace orvex::cli {
+#include "cli/usage.h"
 
-extern const char* const kUnitUsage;
+namespace orvex::cli {
 
 // argv[1] is "unit". Returns the exit status: 0 success, 1 a unit or run
 // failure (the message on stderr), 2 a usage problem.

@@ -3,6 +3,8 @@
 // project for it as the unit-run button does.
 #pragma once
 
+#include "cli/usage.h"
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -21,7 +23,6 @@
 
 namespace orvex::cli {
 
-extern const char* const kUnitUsage;
 
 using Clock = std::chrono::steady_clock;
 

@@ -63,7 +63,9 @@ struct CompileResult {
   std::vector<std::string> notices;   // message-box texts the program shows after the compile
   // Hints after the report, kept apart from `messages` so that those stay
   // exactly the message pane's lines: "◇..." lines the desktop program shows
-  // below the report and orvexs-cli prints on stderr with --warn.
+  // below the report and orvexs-cli prints on stderr with --warn. Calls that
+  // write their arguments are named as the expansion meets them; parameters
+  // new to the project only after a successful compile.
   std::vector<std::string> noticeLines;
   bool succeeded = false;             // "◆実行コードを生成しました" was written
   bool showTokenView = false;         // the front end stopped on errors: the monitor lists the tokens

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "base/hex_text.h"
 #include "base/text_helpers.h"
 
 namespace orvex::compiler {
@@ -40,16 +41,7 @@ namespace orvex::compiler {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-std::string hexDigits(uint32_t value, int width) {
-  std::string out(static_cast<std::size_t>(width), '0');
-  for (int i = width - 1; i >= 0; --i) {
-    out[static_cast<std::size_t>(i)] = kHexDigits[value & 0xF];
-    value >>= 4;
-  }
-  return out;
-}
+std::string hexDigits(uint32_t value, int width) { return base::HexDigits(value, width); }
 
 // The class letter of a word by its range, and the letter of the symbol
 // code it refers to (a store names the signal it stores into).

@@ -362,17 +362,24 @@ TEST_F(WindowRules, MessagePaneToggleAndEditorClick) {
   EXPECT_TRUE(main->messagePaneVisible());
 }
 
-TEST_F(WindowRules, HelpLinksGoToTheBrowserAndTheStatusBar) {
+TEST_F(WindowRules, HelpOpensTheOfflineReferenceAndTheHomePageInTheBrowser) {
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler("https", &recorder, "openUrl");
+  QDesktopServices::setUrlHandler("file", &recorder, "openUrl");
   start();
   control<QToolButton>("ToolBtnHelp")->click();
   control<QAction>("MenuProgram")->trigger();
   control<QAction>("MenuHome")->trigger();
   QDesktopServices::unsetUrlHandler("https");
+  QDesktopServices::unsetUrlHandler("file");
   ASSERT_EQ(recorder.opened.size(), 3);
-  EXPECT_TRUE(recorder.opened[0].toString().endsWith("/Orvex-1/manual1.htm"));
-  EXPECT_TRUE(recorder.opened[1].toString().endsWith("/Orvex-1/manual6.htm"));
+  // The manual items open the reference page written on this machine.
+  ASSERT_TRUE(recorder.opened[0].isLocalFile());
+  QFile page(recorder.opened[0].toLocalFile());
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QByteArray html = page.readAll();
+  EXPECT_TRUE(html.contains("pid")) << "the built-in table is in the page";
+  EXPECT_EQ(recorder.opened[1].fragment(), "language");
   EXPECT_TRUE(recorder.opened[2].toString().endsWith("/index.html"));
   EXPECT_EQ(main->statusText(1), recorder.opened[2].toString());
 }

@@ -74,5 +74,23 @@ TEST(FileNames, EnsureExtensionThenSourceName) {
   EXPECT_EQ(EnsureExtension("/w/page.c", "txt"), "/w/page.txt");
 }
 
+TEST(FileNames, AbsolutePathByTextAlone) {
+  struct Row {
+    const char* path;
+    const char* base;
+    const char* absolute;
+  };
+  const Row rows[] = {
+      {"a.wfp", "/w", "/w/a.wfp"},
+      {"sub/../a.wfp", "/w/", "/w/a.wfp"},
+      {"./x/./a.wfp", "/w", "/w/x/a.wfp"},
+      {"../../../a.wfp", "/w", "/a.wfp"},  // no step above the root
+      {"/p//q/a.wfp", "/w", "/p/q/a.wfp"},
+      {"/p/q/", "/w", "/p/q"},
+      {"", "/w", ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(AbsolutePath(row.path, row.base), row.absolute) << row.path;
+}
+
 }  // namespace
 }  // namespace orvex::base

@@ -61,6 +61,12 @@ TEST(ProjectKeys, ParameterNamesComeFromParameterLinesOnly) {
   EXPECT_EQ(ParameterLineName("#Kp=2"), std::nullopt);
 }
 
+TEST(ProjectKeys, ParameterLinesOfParametersGoneAreDropped) {
+  ProjectLines lines = {"#dtMsec=1", "@Kp=2.0,0.0,10.0", "@pvv=0.0,0.0,1.0", "&0=sp,pv,", "@Ti=0.3,0.01,2.0", "x"};
+  RemoveParameterLinesExcept(lines, {"Kp", "Ti", "Td"});
+  EXPECT_EQ(lines, (ProjectLines{"#dtMsec=1", "@Kp=2.0,0.0,10.0", "&0=sp,pv,", "@Ti=0.3,0.01,2.0", "x"}));
+}
+
 TEST(ProjectKeys, GraphLines) {
   EXPECT_EQ(GraphKey(3), "&3=");
   EXPECT_EQ(GraphLineValue("&0=sp,pv,"), "sp,pv,");

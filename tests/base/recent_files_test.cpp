@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace orvex::base {
 namespace {
 
@@ -49,6 +51,25 @@ TEST(RecentFiles, CurrentProjectIsNotListed) {
   RecentFiles recent(16, "/a.wfp,");
   recent.Add("/a.wfp");  // start-up opens the "CodeFile" project, which is the only entry
   EXPECT_TRUE(recent.entries().empty());
+}
+
+TEST(RecentFiles, EntriesAreStoredAsAbsolutePaths) {
+  RecentFiles recent(16, "");
+  recent.Add("examples/pid_loop/pid_loop.wfp", "/home/u/orvexs");
+  EXPECT_EQ(recent.current(), "/home/u/orvexs/examples/pid_loop/pid_loop.wfp");
+  recent.Add("../other/./b.wfp", "/home/u/orvexs");
+  EXPECT_EQ(recent.current(), "/home/u/other/b.wfp");
+  EXPECT_EQ(recent.entries(), (List{"/home/u/orvexs/examples/pid_loop/pid_loop.wfp"}));
+  // the same file reached from another folder is the same entry
+  recent.Add("pid_loop.wfp", "/home/u/orvexs/examples/pid_loop/");
+  EXPECT_EQ(recent.entries(), (List{"/home/u/other/b.wfp"}));
+  recent.Add("/abs//c.wfp", "/ignored");
+  EXPECT_EQ(recent.current(), "/abs/c.wfp");
+  // without a folder given, the working folder counts
+  recent.Add("d.wfp");
+  EXPECT_EQ(recent.current(), std::filesystem::current_path().string() + "/d.wfp");
+  recent.Add("");
+  EXPECT_EQ(recent.current(), "");
 }
 
 TEST(RecentFiles, CapacityKeepsTheFirstSixteen) {

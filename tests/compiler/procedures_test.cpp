@@ -408,6 +408,15 @@ std::map<std::string, std::vector<float>> simulate(const CompileResult& r, const
   return curves;
 }
 
+// The notice lines about calls that write their arguments.
+std::vector<std::string> writeNotices(const CompileResult& r) {
+  std::vector<std::string> out;
+  for (const std::string& line : r.noticeLines) {
+    if (line.find("ユーザ関数") != std::string::npos) out.push_back(line);
+  }
+  return out;
+}
+
 TEST(Procedures, AssignedParametersWriteTheCallersNames) {
   // an accumulator: s stands for total, so total and y count the steps
   const CompileResult acc = compileSource(
@@ -459,17 +468,7 @@ TEST(Procedures, ArgumentsThatCannotBeWritten) {
   const auto curves = simulate(expression, {"a", "z"});
   EXPECT_FLOAT_EQ(curves.at("a").back(), 3.0f);
   EXPECT_FLOAT_EQ(curves.at("z").back(), 7.0f);
-  EXPECT_TRUE(expression.noticeLines.empty() ||
-              expression.noticeLines.front().find("ユーザ関数") == std::string::npos);
-}
-
-// The notice lines about calls that write their arguments.
-std::vector<std::string> writeNotices(const CompileResult& r) {
-  std::vector<std::string> out;
-  for (const std::string& line : r.noticeLines) {
-    if (line.find("ユーザ関数") != std::string::npos) out.push_back(line);
-  }
-  return out;
+  EXPECT_TRUE(writeNotices(expression).empty());
 }
 
 TEST(Procedures, NoticesForCallsThatWriteTheirArguments) {
