@@ -14,8 +14,8 @@
 
 namespace orvex::app {
 
-Desktop::Desktop(Dialogs& dialogs)
-    : space(std::make_unique<Workspace>(dialogs)),
+Desktop::Desktop(Dialogs& dialogs, std::unique_ptr<device::UsbLink> link, bool askWhenNoUnit)
+    : space(std::make_unique<Workspace>(dialogs, std::move(link), askWhenNoUnit)),
       formMain(std::make_unique<TFormMain>(*space)),
       formSim(std::make_unique<ui::TFormSim>(*space)),
       formCurve(std::make_unique<ui::TFormCurve>(*space)),

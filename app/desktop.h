@@ -28,7 +28,9 @@ class TFormVer;
 
 class Desktop {
  public:
-  explicit Desktop(Dialogs& dialogs);
+  // `link` reaches the unit (null: no unit, simulation only); with
+  // `askWhenNoUnit` a unit that does not answer is a question at start.
+  explicit Desktop(Dialogs& dialogs, std::unique_ptr<device::UsbLink> link = nullptr, bool askWhenNoUnit = false);
   ~Desktop();  // the windows go in the reverse order of their making, the workspace last
 
   Workspace& workspace() { return *space; }

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/dialogs.h"
 #include "app/fonts.h"
@@ -13,6 +15,7 @@
 #include "app/single_instance.h"
 #include "app/desktop.h"
 #include "app/tform_main.h"
+#include "device/unit_choice.h"
 
 namespace {
 
@@ -47,8 +50,23 @@ int main(int argc, char* argv[]) {
   orvex::app::installQtTranslation(&application);
 
   orvex::app::QtDialogs dialogs;
-  const QStringList arguments = QApplication::arguments();
-  const QString project = arguments.size() > 1 ? arguments.at(1) : QString();
+  // orvexs [PROJECT] [--unit ftdi|socket:PATH|none]; ORVEXS_UNIT when no --unit.
+  std::vector<std::string> args;
+  for (const QString& argument : QApplication::arguments().mid(1)) args.push_back(argument.toStdString());
+  QString project;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--unit") {
+      ++i;  // its value
+    } else if (args[i].rfind("--unit=", 0) != 0 && project.isEmpty()) {
+      project = QString::fromStdString(args[i]);
+    }
+  }
+  const orvex::Result<orvex::device::UnitChoice> unit =
+      orvex::device::chooseUnitFromEnvironment(orvex::device::unitArgument(args));
+  if (!unit) {
+    dialogs.showError(QString::fromStdString(unit.status().message()));
+    return 2;
+  }
   const QString lockFolder = orvex::app::SingleInstanceGuard::defaultFolder();
   orvex::app::SingleInstanceGuard guard;
   if (const auto exitCode = orvex::app::enterSingleInstance(guard, lockFolder, dialogs, project)) {
@@ -56,7 +74,8 @@ int main(int argc, char* argv[]) {
   }
 
   try {
-    orvex::app::Desktop desktop(dialogs);
+    const bool askWhenNoUnit = unit->kind != orvex::device::UnitChoice::Kind::none;
+    orvex::app::Desktop desktop(dialogs, orvex::device::makeUnitLink(*unit), askWhenNoUnit);
     orvex::app::TFormMain& formMain = desktop.main();
     dialogs.setParent(&formMain);
     // Later starts with a project name hand it to us.

@@ -29,6 +29,7 @@
 #include <algorithm>
 
 #include "base/edit_rules.h"
+#include "base/project_keys.h"
 #include "app/find_replace_dialog.h"
 #include "app/fonts.h"
 #include "app/site.h"
@@ -380,7 +381,15 @@ void TFormMain::wireUp() {
   connect(&space, &Workspace::statusShown, this, [this](StatusWindow window, int panel, const QString& text) {
     if (window == StatusWindow::main) setStatusText(panel, text);
   });
-  connect(&space, &Workspace::deviceMenusChanged, this, &TFormMain::setDeviceMenusEnabled);
+  connect(&space, &Workspace::deviceMenusChanged, this, &TFormMain::setDeviceMenus);
+  connect(&space, &Workspace::messagesShown, this, [this](const QStringList& lines) {
+    for (const QString& line : lines) MemoErr->appendPlainText(line);
+    setMessagePaneVisible(true);
+  });
+  // Leaving from inside the first show or a timer: the close comes next.
+  connect(&space, &Workspace::quitRequested, this, [this] { QTimer::singleShot(0, this, &QWidget::close); });
+  connect(MenuInfo, &QAction::triggered, this, &TFormMain::MenuInfoClick);
+  connect(MenuStdAlone, &QAction::triggered, this, &TFormMain::MenuStdAloneClick);
   connect(&space, &Workspace::programActionsChanged, this, [this](bool enabled) {
     MenuWrite->setEnabled(enabled);
     MenuCmdFile->setEnabled(enabled);
@@ -437,7 +446,6 @@ void TFormMain::FormShow() {
 
 
   trackChanges = false;
-  space.commandCapture = false;
   MenuCmdFile->setEnabled(false);
 
   mainUndo = std::make_unique<EditorWithHistory>(MemoSrc);
@@ -497,14 +505,14 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TFormMain::FormClose() {
-  if (space.unitBusy()) {
-    dialogs_.inform(QStringLiteral("運転を停止します"));
-    space.sendStopSequence();
-  }
   // Cancel keeps the window, as it does for the quit command; so does a
-  // save that was asked for and did not happen, so nothing is lost.
+  // save that was asked for and did not happen, so nothing is lost. The
+  // unit runs on until the close is certain.
   if (AskSaveChanges(Buttons::YesNoCancel)) return false;
-  space.sendCommand(std::string(device::frames::kLiveRecordsOff));
+  if (space.unit().stopNoticeDue()) dialogs_.inform(QString::fromUtf8(device::kStopNotice));
+  // A running unit is stopped, "#02g00" goes out and the link closes.
+  space.unit().closeUnit();
+  space.setRunState(RunState::idle);
   TimerSim->stop();
   TimerUndo->stop();
 
@@ -556,7 +564,7 @@ bool TFormMain::ConfirmStopRunning() {
 void TFormMain::TimerSimTimer() {
   guarded([this] {
     TimerSim->stop();
-    if (base::GetLineValue(space.projectLines(), "#viewSim=", "0") == "1") BtnGenClick();
+    if (base::GetLineValue(space.projectLines(), base::projectkey::kViewSim, "0") == "1") BtnGenClick();
   });
 }
 
@@ -586,10 +594,25 @@ void TFormMain::MenuEditHidden() {
   });
 }
 
-void TFormMain::setDeviceMenusEnabled(bool enabled) {
-  MenuInfo->setEnabled(enabled);
-  MenuStdAlone->setEnabled(enabled);
-  MenuWrite->setEnabled(enabled);
+void TFormMain::setDeviceMenus(const DeviceMenus& menus) {
+  if (menus.info) MenuInfo->setEnabled(*menus.info);
+  if (menus.stdAlone) MenuStdAlone->setEnabled(*menus.stdAlone);
+  if (menus.write) MenuWrite->setEnabled(*menus.write);
+  if (!menus.stdAloneCaption.isEmpty()) MenuStdAlone->setText(menus.stdAloneCaption);
+}
+
+void TFormMain::MenuInfoClick() {
+  guarded([this] {
+    setMessagePaneVisible(true);
+    MenuWrite->setEnabled(false);
+    space.requestInfo(device::kInfoPurposeShow);
+  });
+}
+
+void TFormMain::MenuStdAloneClick() {
+  guarded([this] {
+    MenuStdAlone->setText(QString::fromStdString(space.unit().toggleStandAlone(MenuStdAlone->text().toStdString())));
+  });
 }
 
 // --- status bar and message pane ---------------------------------------------------

@@ -81,7 +81,9 @@ class TFormMain : public QMainWindow, public ProjectHost {
   void setMessagePaneVisible(bool visible);
   bool messagePaneVisible() const;
   // Device menus (MenuInfo, MenuStdAlone, MenuWrite) follow the unit.
-  void setDeviceMenusEnabled(bool enabled);
+  void setDeviceMenus(const DeviceMenus& menus);
+  void MenuInfoClick();
+  void MenuStdAloneClick();
   Dialogs& dialogs() { return dialogs_; }
 
   // --- editor services that the find and replace dialogs run --------------
@@ -236,6 +238,9 @@ class TFormMain : public QMainWindow, public ProjectHost {
   std::string lastOpened;                 // the open dialog's file name
   int openDialogFilter = 0;               // the open dialog keeps its last filter
   bool mainSourceUnreadable = false;      // the open project's main source could not be read
+  // The parameters of this project's last successful compile; a save keeps
+  // only their "@" lines. Empty until one succeeded.
+  std::optional<std::vector<std::string>> compiledParameters;
   QFont fontDialogFont;
 
   int lastErrorCount = 0;

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "base/file_names.h"
+#include "base/project_keys.h"
 #include "app/tform_main.h"
 #include "compiler/compiler.h"
 
@@ -14,6 +15,15 @@ namespace orvex::app {
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The program's parameters: the names read but never assigned.
+std::vector<std::string> parameterNames(const compiler::CompileResult& result) {
+  std::vector<std::string> names;
+  for (const compiler::Symbol& symbol : result.symbols) {
+    if (symbol.kind == compiler::SymbolKind::Const) names.push_back(symbol.name);
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -34,11 +44,18 @@ void TFormMain::runCompile() {
   // the file last chosen in the open dialog.
   input.projectFolder = base::FolderPart(projectFile.empty() ? lastOpened : projectFile);
   input.device = space.deviceInfo();
+  input.knownParameters = base::ParameterNames(space.projectLines());
 
   auto result = std::make_shared<compiler::CompileResult>(compiler::compile(input));
   lastErrorCount = result->errorCount;
 
   for (const std::string& line : result->messages) MemoErr->appendPlainText(qs(line));
+  // Only the report's lines lead to a source line; the hints below them do not.
+  const int reportLines = MemoErr->document()->blockCount();
+  if (result->succeeded) {
+    for (const std::string& line : result->noticeLines) MemoErr->appendPlainText(qs(line));
+    compiledParameters = parameterNames(*result);
+  }
   // The first error, or after a clean compile the last line, stays in view.
   MemoErr->moveCursor(result->succeeded ? QTextCursor::End : QTextCursor::Start);
   setMessagePaneVisible(true);
@@ -57,8 +74,7 @@ void TFormMain::runCompile() {
     space.setProgramActionsEnabled(false);  // nothing new to write to the unit
   }
 
-  const int lines = MemoErr->document()->blockCount();
-  for (int i = 0; i < lines; ++i) {
+  for (int i = 0; i < reportLines; ++i) {
     if (jumpToErrorLine(i, true) != JumpResult::NoMatch) break;
   }
 }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "base/file_names.h"
+#include "base/project_keys.h"
 #include "base/project_model.h"
 #include "base/scoped_flag.h"
 #include "app/tform_main.h"
@@ -86,6 +87,7 @@ bool TFormMain::AskSaveChanges(Buttons buttons) {
 bool TFormMain::NewProject() {
   if (AskSaveChanges(Buttons::YesNoCancel)) return true;
   space.discardProgram();
+  compiledParameters.reset();
   MemoSrc->clear();
   MemoErr->clear();
   space.projectLines().clear();
@@ -113,6 +115,7 @@ void TFormMain::OpenProject(const std::string& requested) {
   if (ConfirmStopRunning()) return;
   trackChanges = false;
   space.discardProgram();
+  compiledParameters.reset();
   MemoErr->clear();
   setMessagePaneVisible(false);
   ToolBtnMsg->setToolTip(QStringLiteral("メッセージを開きます"));
@@ -136,7 +139,9 @@ void TFormMain::OpenProject(const std::string& requested) {
   // The monitor shows the lines as read.
   space.clearLog();
   for (const std::string& line : space.projectLines()) space.log(qs(line));
-  placeFromProject(*this, space.projectLines(), {"#topMain=", "#leftMain=", "#heightMain=", "#widthMain="},
+  placeFromProject(*this, space.projectLines(),
+                   {base::projectkey::kTopMain, base::projectkey::kLeftMain, base::projectkey::kHeightMain,
+                    base::projectkey::kWidthMain},
                    dialogs_);
   // The companion windows take their places.
   space.announceProjectOpened(geometry());
@@ -178,34 +183,38 @@ bool TFormMain::SaveProject() {
   saveFailed = false;
   if (projectFile.empty() || mainSourceUnreadable) return SaveProjectAs();
   base::ProjectLines& lines = space.projectLines();
-  auto put = [&](const char* key, int value) { base::SetLineValue(lines, key, std::to_string(value)); };
-  put("#heightMain=", height());
-  put("#widthMain=", width());
-  put("#leftMain=", geometry().x());
-  put("#topMain=", geometry().y());
+  auto put = [&](std::string_view key, int value) { base::SetLineValue(lines, key, std::to_string(value)); };
+  put(base::projectkey::kHeightMain, height());
+  put(base::projectkey::kWidthMain, width());
+  put(base::projectkey::kLeftMain, geometry().x());
+  put(base::projectkey::kTopMain, geometry().y());
   const CompanionLayout companions = space.collectLayout();
-  put("#topSim=", companions.sim.y());
-  put("#leftSim=", companions.sim.x());
-  put("#heightSim=", companions.sim.height());
-  put("#widthSim=", companions.sim.width());
+  put(base::projectkey::kTopSim, companions.sim.y());
+  put(base::projectkey::kLeftSim, companions.sim.x());
+  put(base::projectkey::kHeightSim, companions.sim.height());
+  put(base::projectkey::kWidthSim, companions.sim.width());
   const SimPanelLayout& layout = companions.simPanels;
-  put("#widthCon=", layout.widthCon);
-  put("#posSplit=", layout.posSplit);
-  put("#posSplitC=", layout.posSplitC);
-  put("#posVar=", layout.posVar);
-  put("#viewTrack=", layout.viewTrack ? 1 : 0);
-  put("#heightCurve=", companions.curve.height());
-  put("#widthCurve=", companions.curve.width());
-  put("#leftCurve=", companions.curve.x());
-  put("#topCurve=", companions.curve.y());
+  put(base::projectkey::kWidthCon, layout.widthCon);
+  put(base::projectkey::kPosSplit, layout.posSplit);
+  put(base::projectkey::kPosSplitC, layout.posSplitC);
+  put(base::projectkey::kPosVar, layout.posVar);
+  put(base::projectkey::kViewTrack, layout.viewTrack ? 1 : 0);
+  put(base::projectkey::kHeightCurve, companions.curve.height());
+  put(base::projectkey::kWidthCurve, companions.curve.width());
+  put(base::projectkey::kLeftCurve, companions.curve.x());
+  put(base::projectkey::kTopCurve, companions.curve.y());
   if (companions.simVisible) {
-    base::SetLineValue(lines, "#dtMsec=", companions.period.toStdString());
-    base::SetLineValue(lines, "#thin=", companions.thin.toStdString());
-    base::SetLineValue(lines, "#recTime=", companions.rec.toStdString());
-    base::SetLineValue(lines, "#viewSim=", "1");
+    base::SetLineValue(lines, base::projectkey::kDtMsec, companions.period.toStdString());
+    base::SetLineValue(lines, base::projectkey::kThin, companions.thin.toStdString());
+    base::SetLineValue(lines, base::projectkey::kRecTime, companions.rec.toStdString());
+    base::SetLineValue(lines, base::projectkey::kViewSim, "1");
   } else {
-    base::SetLineValue(lines, "#viewSim=", "0");
+    base::SetLineValue(lines, base::projectkey::kViewSim, "0");
   }
+  // A parameter the program no longer reads (a typo since corrected) is not
+  // carried in the project forever. Without a successful compile nothing is
+  // known about the program, and every line stays.
+  if (compiledParameters) base::RemoveParameterLinesExcept(lines, *compiledParameters);
   projectFile = base::EnsureExtension(projectFile, "wfp");
 
   const base::PageText mainSheet{mainSheetCaption.toStdString(), MemoSrc->toPlainText().toStdString()};

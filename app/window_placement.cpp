@@ -107,12 +107,12 @@ QRect reachablePlace(const QRect& window, const std::vector<QRect>& availableScr
 }
 
 void placeFromProject(QWidget& window, base::ProjectLines& lines, const PlacementKeys& keys, Dialogs& dialogs) {
-  auto read = [&](const char* key, int current) {
-    if (key == nullptr) return current;
+  auto read = [&](std::string_view key, int current) {
+    if (key.empty()) return current;
     const std::string text = base::GetLineValue(lines, key, std::to_string(current));
     if (const auto value = base::PlacementValue(text)) return *value;
     dialogs.showError(QStringLiteral("'%1' は整数として読めません (%2)")
-                          .arg(QString::fromStdString(text), QString::fromLatin1(key)));
+                          .arg(QString::fromStdString(text), QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()))));
     return current;
   };
   // Client-area coordinates, as the save writes them: the frame's position

@@ -14,8 +14,10 @@
 
 #include <QRect>
 #include <QSize>
+#include <string_view>
 #include <vector>
 
+#include "base/project_keys.h"  // the placement keys callers pass
 #include "base/project_model.h"
 
 namespace orvex::app {
@@ -55,12 +57,12 @@ namespace orvex::app {
 
 class Dialogs;
 
-// The project keys of one window's place; a null key keeps that value.
+// The project keys of one window's place; an empty key keeps that value.
 struct PlacementKeys {
-  const char* top;
-  const char* left;
-  const char* height;
-  const char* width;
+  std::string_view top;
+  std::string_view left;
+  std::string_view height;
+  std::string_view width;
 };
 
 // Places a window as the project's keys say, pulled back onto a screen. A

@@ -1,22 +1,38 @@
 #include "app/workspace.h"
 
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 
 #include "compiler/compile_result.h"
 #include "compiler/listing.h"
 #include "device/frames.h"
+#include "device/unit_choice.h"
 #include "engine/machine.h"
 
 namespace orvex::app {
 
-Workspace::Workspace(Dialogs& dialogs, QObject* parent)
-    : QObject(parent), dialogs_(dialogs), machineState(std::make_unique<engine::Machine>()) {
-  // Without a unit (until one answers) the revision reads -1.
-  info.deviceRevision = -1;
+Workspace::Workspace(Dialogs& dialogs, std::unique_ptr<device::UsbLink> link, bool askWhenNoUnit, QObject* parent)
+    : QObject(parent),
+      dialogs_(dialogs),
+      machineState(std::make_unique<engine::Machine>()),
+      askNoUnit(askWhenNoUnit) {
+  if (!link) link = device::makeUnitLink(device::UnitChoice{device::UnitChoice::Kind::none, {}});
+  // The receive thread logs a frame too ("#02g0A" at the end of a
+  // recording): its lines reach the monitor through this thread's queue.
+  auto monitor = [this](const std::string& line) {
+    const QString text = QString::fromStdString(line);
+    if (QThread::currentThread() == thread()) {
+      log(text);
+    } else {
+      QMetaObject::invokeMethod(this, [this, text] { log(text); }, Qt::QueuedConnection);
+    }
+  };
+  session = std::make_unique<device::UnitSession>(std::move(link), monitor);
 }
 
-Workspace::~Workspace() = default;
+// The session goes first: its receive thread ends before anything it reports to.
+Workspace::~Workspace() { session.reset(); }
 
 // --- the project -------------------------------------------------------------------
 
@@ -100,18 +116,22 @@ void Workspace::requestUnitStop() { emit unitStopRequested(); }
 // --- the unit ---------------------------------------------------------------------------------
 
 void Workspace::sendCommand(const std::string& text) {
-  if (commandCapture) {
-    captured.push_back(text);
-    return;
+  // Without a unit the link refuses every write, as the bridge library does;
+  // only a unit that stops taking frames is worth a line.
+  if (Status sent = session->sendCommand(text); !sent && session->unitPresent()) {
+    log(QString::fromStdString(sent.message()));
   }
-  // No link yet: the frame is counted and logged as if the unit had taken it.
-  cntCmd += static_cast<int>(text.size());
-  log(QString::fromStdString(text) + "(" + QString::number(cntCmd) + ")");
 }
 
-void Workspace::sendStopSequence() { sendCommand(std::string(device::frames::kStopSequence)); }
+void Workspace::sendStopSequence() { session->stopSequence(); }
 
-void Workspace::setDeviceMenusEnabled(bool on) { emit deviceMenusChanged(on); }
+void Workspace::requestInfo(int purpose) {
+  if (Status asked = session->requestInfo(purpose); !asked) {
+    log(QString::fromStdString(asked.message()));
+    return;
+  }
+  emit infoRequested();
+}
 
 // --- messages ----------------------------------------------------------------------------------
 

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +24,8 @@
 #include "app/settings.h"
 #include "base/project_model.h"
 #include "device/device_info.h"
+#include "device/unit_session.h"
+#include "device/usb_link.h"
 #include "engine/record_buffer.h"
 
 namespace orvex::compiler {
@@ -46,6 +50,14 @@ enum class Staleness {
   parameterChanged,  // a parameter changed since: one click re-runs
   programChanged,    // a newer program is in the simulator window
   compileFailed,     // the last compile failed; the curves are the last good program's
+};
+
+// The main window's device menu items; an empty field leaves the item as it is.
+struct DeviceMenus {
+  std::optional<bool> info;       // MenuInfo
+  std::optional<bool> stdAlone;   // MenuStdAlone
+  std::optional<bool> write;      // MenuWrite
+  QString stdAloneCaption;        // empty: unchanged
 };
 
 // Which window's status bar a status text is meant for.
@@ -83,7 +95,10 @@ class ProjectHost {
 class Workspace : public QObject {
   Q_OBJECT
  public:
-  explicit Workspace(Dialogs& dialogs, QObject* parent = nullptr);
+  // `link` reaches the unit (none: a link with no unit behind it);
+  // `askWhenNoUnit`: a unit was asked for, so its absence is a question.
+  explicit Workspace(Dialogs& dialogs, std::unique_ptr<device::UsbLink> link = nullptr, bool askWhenNoUnit = false,
+                     QObject* parent = nullptr);
   ~Workspace() override;
 
   Dialogs& dialogs() { return dialogs_; }
@@ -168,20 +183,22 @@ class Workspace : public QObject {
   void closeWindows() { emit windowsClosing(); }
 
   // --- the unit --------------------------------------------------------------------
-  device::DeviceInfo& deviceInfo() { return info; }
-  const device::DeviceInfo& deviceInfo() const { return info; }
-  // The one way out for every frame: with command capture on, the text only
-  // joins captured; otherwise it goes to the unit, is counted and echoed to
-  // the monitor as text + "(" + cntCmd + ")".
+  // The link to the unit and its send routine; every frame leaves through it
+  // and is echoed to the monitor as text + "(" + cntCmd + ")".
+  device::UnitSession& unit() { return *session; }
+  const device::DeviceInfo& deviceInfo() const { return session->deviceInfo(); }
+  bool askWhenNoUnit() const { return askNoUnit; }
   void sendCommand(const std::string& text);
   void sendStopSequence();
   // Opens the unit (after the start-up project is loaded).
   void openUnit() { emit unitOpening(); }
-  int cntCmd = 0;                      // bytes sent since the last download began
-  bool commandCapture = false;         // frames go into captured instead of the unit
-  std::vector<std::string> captured;   // frames of the command file being made
-  // The device menus (information, stand-alone, ROM write) follow the unit.
-  void setDeviceMenusEnabled(bool on);
+  // An information request; the command window polls for the reply.
+  void requestInfo(int purpose);
+  void setDeviceMenus(const DeviceMenus& menus) { emit deviceMenusChanged(menus); }
+  // The program should end (the user said No to going on without the unit).
+  void requestQuit() { emit quitRequested(); }
+  // Lines for the main window's message pane, which opens for them.
+  void showMessages(const QStringList& lines) { emit messagesShown(lines); }
 
   // --- messages ---------------------------------------------------------------------
   void log(const QString& line);   // one line into the monitor's log
@@ -218,7 +235,13 @@ class Workspace : public QObject {
   void unitStopRequested();
   void windowsClosing();
   void unitOpening();
-  void deviceMenusChanged(bool enabled);
+  void deviceMenusChanged(const DeviceMenus& menus);
+  void infoRequested();
+  void infoReplied(int purpose);
+  void quitRequested();
+  void messagesShown(const QStringList& lines);
+  // The receive thread has new live values (posted to this thread).
+  void liveValuesDue();
   void logged(const QString& line);
   void logCleared();
   void statusShown(StatusWindow window, int panel, const QString& text);
@@ -242,7 +265,8 @@ class Workspace : public QObject {
   Staleness resultStaleness = Staleness::current;
 
   RunState state = RunState::idle;
-  device::DeviceInfo info;
+  std::unique_ptr<device::UnitSession> session;
+  bool askNoUnit = false;
 };
 
 }  // namespace orvex::app

@@ -1,13 +1,14 @@
-// TFormCmd, the command window: never shown, it opens the unit for the
-// workspace, which holds the unit's flags and the send routine every frame
-// leaves through. Until the USB link exists it runs without a unit: the
-// program starts in simulation mode and frames go no further than the
-// monitor's log.
+// TFormCmd, the command window: never shown. It opens the unit for the
+// workspace, whose session holds the link, the send routine and what the
+// unit said, and its Timer polls for the information reply every 500 ms,
+// turning each outcome into what the windows show.
 #pragma once
 
 #include <QWidget>
 
 #include "app/workspace.h"
+
+class QTimer;
 
 namespace orvex::device {
 
@@ -17,12 +18,18 @@ class TFormCmd : public QWidget {
   explicit TFormCmd(app::Workspace& workspace, QWidget* parent = nullptr);
 
   // Opens the unit (after the start-up project is loaded). Without a unit
-  // the flags stay clear, deviceRevision is -1 and the main window's status
-  // panel 1 says that the program runs in simulation mode.
+  // that was asked for, the user chooses between going on without it and
+  // ending the program; either way the attached devices are listed into the
+  // monitor and the main window's status panel 1 says what is connected.
   void openUnit();
+
+  // One tick of Timer (public so that tests can tick it).
+  void TimerTimer();
 
  private:
   app::Workspace& space;
+  QTimer* Timer = nullptr;
+  int sNum = 0;  // the settings' revision override
 };
 
 }  // namespace orvex::device

@@ -238,7 +238,9 @@ void TFormCurve::wireUp() {
   connect(&space, &app::Workspace::layoutRequested, this,
           [this](app::CompanionLayout& layout) { layout.curve = geometry(); });
   connect(&space, &app::Workspace::projectOpened, this, [this] {
-    app::placeFromProject(*this, space.projectLines(), {"#topCurve=", "#leftCurve=", "#heightCurve=", "#widthCurve="},
+    app::placeFromProject(*this, space.projectLines(),
+                          {base::projectkey::kTopCurve, base::projectkey::kLeftCurve, base::projectkey::kHeightCurve,
+                           base::projectkey::kWidthCurve},
                           dialogs());
   });
   connect(&space, &app::Workspace::settingsApplied, this,

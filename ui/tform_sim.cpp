@@ -25,6 +25,7 @@
 
 #include "app/window_placement.h"
 #include "compiler/compile_result.h"
+#include "base/project_keys.h"
 #include "base/scoped_flag.h"
 #include "base/text_helpers.h"
 #include "engine/machine.h"
@@ -71,7 +72,7 @@ QIcon recordIcon(bool active) {
   return QIcon(pixmap);
 }
 
-int keyInt(base::ProjectLines& lines, const char* key, int fallback) {
+int keyInt(base::ProjectLines& lines, std::string_view key, int fallback) {
   const std::optional<int> value = base::PlacementValue(base::GetLineValue(lines, key, std::to_string(fallback)));
   return value ? *value : fallback;
 }
@@ -373,6 +374,7 @@ void TFormSim::wireUp() {
 
   connect(TimerDelAfter, &QTimer::timeout, this, &TFormSim::TimerDelAfterTimer);
   connect(TimerTxD, &QTimer::timeout, this, &TFormSim::TimerTxDTimer);
+  connect(TimerBlink, &QTimer::timeout, this, &TFormSim::TimerBlinkTimer);
   connect(TimerSimRun, &QTimer::timeout, this, &TFormSim::TimerSimRunTimer);
   TimerTxD->start();
 
@@ -384,7 +386,9 @@ void TFormSim::wireUp() {
   connect(&space, &app::Workspace::saveEnabledChanged, this, &TFormSim::setSaveEnabled);
   connect(&space, &app::Workspace::layoutRequested, this, &TFormSim::reportLayout);
   connect(&space, &app::Workspace::projectOpened, this, [this] {
-    app::placeFromProject(*this, space.projectLines(), {"#topSim=", "#leftSim=", "#heightSim=", nullptr}, dialogs());
+    app::placeFromProject(*this, space.projectLines(),
+                          {base::projectkey::kTopSim, base::projectkey::kLeftSim, base::projectkey::kHeightSim, {}},
+                          dialogs());
   });
   connect(&space, &app::Workspace::statusShown, this, [this](app::StatusWindow window, int panel, const QString& text) {
     if (window == app::StatusWindow::sim) setStatusText(panel, text);
@@ -392,6 +396,7 @@ void TFormSim::wireUp() {
   connect(&space, &app::Workspace::rerunRequested, this, [this] {
     if (compiled && !simulating() && !unitRunning) startSimulation();
   });
+  connect(&space, &app::Workspace::liveValuesDue, this, &TFormSim::showLiveValues);
   // The main window asked to stop the unit (a close or a new compile while it runs).
   connect(&space, &app::Workspace::unitStopRequested, this, [this] {
     releaseRunButton();
@@ -401,6 +406,8 @@ void TFormSim::wireUp() {
 }
 
 int TFormSim::toolBarWidth() const { return ToolBar->sizeHint().width(); }
+
+void TFormSim::showRecordButton(bool active) { ToolBtnRec->setIcon(recordIcon(active)); }
 
 void TFormSim::reportLayout(app::CompanionLayout& layout) {
   layout.sim = geometry();
@@ -453,11 +460,13 @@ void TFormSim::fillFromProgram() {
   m.SignalTable.fill(0.0f);
   m.InternalTable.fill(0.0f);
 
+  // Taken before the fill adds a line for each parameter it meets first.
+  const std::vector<std::string> known = base::ParameterNames(space.projectLines());
   SimulatorFill fill = readSimulatorFill(space.projectLines(), *compiled);
   EditPeriod->setText(qs(fill.period));
   EditThin->setText(qs(fill.thin));
   EditRec->setText(qs(fill.recTime));
-  const std::string chosen = base::GetLineValue(space.projectLines(), "#conChk=", "");
+  const std::string chosen = base::GetLineValue(space.projectLines(), base::projectkey::kConChk, "");
   adRange = fill.adRange;
   adOffset = fill.adOffset;
 
@@ -475,7 +484,7 @@ void TFormSim::fillFromProgram() {
   int chosenRow = -1;
   for (const FilledParameter& row : fill.parameters) {
     logLine(QStringLiteral("addr of %1 is 0x%2").arg(qs(row.name), qs(engine::hex3Text(row.address))));
-    addParameterRow(row.name, row.address, row.value);
+    addParameterRow(row.name, row.address, row.value, std::find(known.begin(), known.end(), row.name) == known.end());
     if (const std::optional<double> value = engine::fieldValue(row.value)) {
       m.ConstTable[static_cast<std::size_t>(row.address) & 0xFFF] = static_cast<float>(*value);
     }
@@ -503,12 +512,12 @@ void TFormSim::sizeSignalList() {
 }
 
 void TFormSim::applyLayoutKeys() {
-  const bool viewTrack = base::GetLineValue(space.projectLines(), "#viewTrack=", "1") != "0";
-  const int posSplit = keyInt(space.projectLines(), "#posSplit=", 200);
-  const int posVar = keyInt(space.projectLines(), "#posVar=", 150);
-  const int widthSim = keyInt(space.projectLines(), "#widthSim=", width());
-  const int widthCon = keyInt(space.projectLines(), "#widthCon=", 155);
-  const int posSplitC = keyInt(space.projectLines(), "#posSplitC=", 70);
+  const bool viewTrack = base::GetLineValue(space.projectLines(), base::projectkey::kViewTrack, "1") != "0";
+  const int posSplit = keyInt(space.projectLines(), base::projectkey::kPosSplit, 200);
+  const int posVar = keyInt(space.projectLines(), base::projectkey::kPosVar, 150);
+  const int widthSim = keyInt(space.projectLines(), base::projectkey::kWidthSim, width());
+  const int widthCon = keyInt(space.projectLines(), base::projectkey::kWidthCon, 155);
+  const int posSplitC = keyInt(space.projectLines(), base::projectkey::kPosSplitC, 70);
   PanelAdj->setVisible(viewTrack);
   ToolButton2->setChecked(viewTrack);
   resize(std::clamp(widthSim, minimumWidth(), maximumWidth()), height());
@@ -569,7 +578,7 @@ bool TFormSim::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormSim::ToolButton2Click() {
   PanelAdj->setVisible(ToolButton2->isChecked());
-  base::SetLineValue(space.projectLines(), "#viewTrack=", ToolButton2->isChecked() ? "1" : "0");
+  base::SetLineValue(space.projectLines(), base::projectkey::kViewTrack, ToolButton2->isChecked() ? "1" : "0");
 }
 
 // --- status and save -----------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@
 #include "app/dialogs.h"
 #include "base/project_model.h"
 #include "app/workspace.h"
+#include "device/receive_loop.h"
+#include "device/unit_session.h"
 #include "engine/record_buffer.h"
 #include "ui/signal_lists.h"
 
@@ -53,7 +56,9 @@ struct CompileResult;
 namespace orvex::engine {
 class Machine;
 class SimulationRun;
+struct RunSettings;
 class RunReporter;
+struct RunInputs;
 }  // namespace orvex::engine
 
 namespace orvex::ui {
@@ -120,10 +125,17 @@ class TFormSim : public QWidget {
   QRadioButton* parameterRadio(int row) const;
   int parameterAddress(int row) const;
 
-  // --- for the unit run (the device link plugs in here) ----------------------
-  // Called when ToolBtnExec is pressed while no unit run is on; true when the
-  // download went out and the unit runs. Without it the button stays up.
-  std::function<bool()> startUnitRun;
+  // --- the unit run -------------------------------------------------------------
+  // ToolBtnExec pressed while no unit run is on: true when the download went
+  // out and the unit runs. Without a request the window prepares one.
+  bool startDeviceRun(std::optional<device::DeviceRunRequest> request = std::nullopt);
+  // The device run as the unit would get it now (for the command file and
+  // the ROM write too); nothing when it cannot be made (the reason shown).
+  std::optional<device::DeviceRunRequest> prepareDeviceRun(bool record);
+  bool recordingFromUnit() const { return recording; }
+  void TimerBlinkTimer();
+  // The receive thread's display step (on the GUI thread).
+  void showLiveValues();
   // The window's running state: status, live value list, buttons.
   void enterUnitRunState();
   void leaveUnitRunState();
@@ -135,6 +147,9 @@ class TFormSim : public QWidget {
   bool simulating() const { return run != nullptr; }
   // Steps per slice between window events; tests make it small.
   void setSliceBudgetMs(int ms) { sliceBudgetMs = ms; }
+  // What one run's record buffer may take, in bytes; nothing: no limit
+  // (the machine's memory could not be read). Tests make it small.
+  void setRecordBudget(std::optional<uint64_t> bytes) { recordBudget = bytes; }
 
   // --- timers and handlers reached from outside (tests tick the timers) ------
   void TimerDelAfterTimer();
@@ -203,7 +218,9 @@ class TFormSim : public QWidget {
 
   // tform_sim_params.cpp
   void clearParameterRows();
-  void addParameterRow(const std::string& name, int address, const std::string& value);
+  // isNew: the project had no line for the parameter before this program
+  // (often a typo of an assigned name); the row says so.
+  void addParameterRow(const std::string& name, int address, const std::string& value, bool isNew = false);
   void Radio0Click(int row);
   void selectParameter(int row);
   bool positionSlider();
@@ -218,8 +235,12 @@ class TFormSim : public QWidget {
   void storeParameter(int row, float value);
   void writeParameterLine(int row, const QString& value, const QString& lower, const QString& upper);
   void setParameterControlsEnabled();
+  // False, after a message box that says why and what to do, for a record
+  // time that is not positive or a record buffer beyond the budget.
+  bool runSizeAccepted(const engine::RunSettings& settings, std::size_t recorded);
 
   // tform_sim_run.cpp
+  std::optional<engine::RunInputs> runInputsFromWindow();
   void startSimulation();
   void TimerSimRunTimer();
   void stopSimulation(bool showResult);
@@ -227,6 +248,14 @@ class TFormSim : public QWidget {
   void setSimulatingState(bool on);
   void ToolBtnRecClick();
   void updateDeviceButtons();
+
+  // tform_sim_unit.cpp
+  bool layOutRecording(engine::SimulationRun& preparation);
+  device::RecordTarget recordTarget();
+  void handOverRecording(int stored);
+  void stopUnitRecording();
+  void endRecordingState();
+  void showRecordButton(bool active);
 
   app::Workspace& space;
   std::shared_ptr<const compiler::CompileResult> compiled;  // the program on show
@@ -251,6 +280,12 @@ class TFormSim : public QWidget {
 
   // The unit run.
   bool unitRunning = false;
+  std::string unitCode;        // the code text the unit runs, for parameter sends
+  double livePeriodMs = 1;     // the run's period, for the elapsed time
+  engine::RecordingDescription unitRecording;  // the unit recording's layout in the record buffer
+  std::vector<int> recordAddresses;            // its signals' cells
+  int recordBlockRows = 0;                     // rows per block handed to the curve window
+  bool blinkShown = false;
   bool recording = false;
 
   // The simulation in progress.
@@ -259,6 +294,7 @@ class TFormSim : public QWidget {
   std::shared_ptr<const compiler::CompileResult> runProgram;  // kept alive while the run uses it
   uint64_t sliceSteps = 256;
   int sliceBudgetMs = 20;
+  std::optional<uint64_t> recordBudget = engine::recordMemoryBudget();
   bool inSlice = false;
 
   // Controls.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/project_keys.h"
 #include "base/scoped_flag.h"
 #include "base/text_helpers.h"
 #include "ui/tform_curve.h"
@@ -256,13 +257,13 @@ void TFormSim::arrangeGraphs() {
   // The graph lines of the project follow the lists.
   std::vector<std::string> oldLines;
   for (const std::string& line : space.projectLines()) {
-    if (!line.empty() && line[0] == '&') oldLines.push_back(line);
+    if (line.starts_with(base::projectkey::kGraphPrefix)) oldLines.push_back(line);
   }
-  base::RemoveLinesWithPrefix(space.projectLines(), "&");
+  base::RemoveLinesWithPrefix(space.projectLines(), base::projectkey::kGraphPrefix);
   std::vector<std::string> newLines;
   const std::vector<std::vector<std::string>> names = graphNames();
   for (std::size_t k = 0; k < names.size(); ++k) {
-    newLines.push_back("&" + std::to_string(k) + "=" + base::CommaJoin(names[k]));
+    newLines.push_back(base::GraphKey(static_cast<int>(k)) + base::CommaJoin(names[k]));
     space.projectLines().push_back(newLines.back());
   }
   if (newLines != oldLines) space.setModified(true);

@@ -6,14 +6,17 @@
 // into data memory Y (the Machine's ConstTable) at the parameter's address,
 // so a change reaches a running simulation at once. The slider covers the
 // selected parameter's range in 100 steps.
+#include <QColor>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRadioButton>
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
 
+#include "base/project_keys.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
 #include "engine/simulation_run.h"
@@ -27,28 +30,11 @@ constexpr int kRowPitch = 26;   // pixels from one parameter row to the next
 constexpr int kRowHeight = 22;
 constexpr int kRowTop = 4;
 constexpr double kSnapToZero = 0.001;  // of the range: a slider value this close to 0 is 0
+const QColor kNewParameterColour(0xC0, 0x50, 0x00);  // a parameter the project had no line for
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QString general4(double value) { return qs(engine::generalNumber(value, 4)); }
-
-struct LineParts {
-  std::string value;
-  std::string lower;
-  std::string upper;
-};
-
-// "2.5,0,10" -> value, lower, upper (the rest after the second comma).
-LineParts splitParameterLine(const std::string& text) {
-  LineParts parts;
-  const std::size_t first = text.find(',');
-  parts.value = text.substr(0, first);
-  if (first == std::string::npos) return parts;
-  const std::size_t second = text.find(',', first + 1);
-  parts.lower = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-  if (second != std::string::npos) parts.upper = text.substr(second + 1);
-  return parts;
-}
 
 }  // namespace
 
@@ -91,7 +77,7 @@ void TFormSim::clearParameterRows() {
   placeParameterRows();
 }
 
-void TFormSim::addParameterRow(const std::string& name, int address, const std::string& value) {
+void TFormSim::addParameterRow(const std::string& name, int address, const std::string& value, bool isNew) {
   const int i = parameterCount();
   QLineEdit* edit = Edit0;
   QRadioButton* radio = Radio0;
@@ -108,6 +94,19 @@ void TFormSim::addParameterRow(const std::string& name, int address, const std::
   edit->installEventFilter(this);
   radio->setText(qs(name));
   radio->setToolTip(QStringLiteral("%1 をパラメータ調整器で調整します").arg(qs(name)));
+  // Row 0's controls are reused: the colour is set either way.
+  QPalette radioColours = PanelConN->palette();
+  QPalette editColours = PanelConV->palette();
+  if (isNew) {
+    radio->setToolTip(QStringLiteral("%1 はこのプロジェクトに新しいパラメータです（読まれるだけで代入のない名前）。"
+                                     "綴りの誤りでないか確かめてください")
+                          .arg(qs(name)));
+    radioColours.setColor(QPalette::WindowText, kNewParameterColour);
+    radioColours.setColor(QPalette::ButtonText, kNewParameterColour);
+    editColours.setColor(QPalette::Text, kNewParameterColour);
+  }
+  radio->setPalette(radioColours);
+  edit->setPalette(editColours);
   radio->setChecked(false);
   connect(edit, &QLineEdit::returnPressed, this, [this, i] { Edit0KeyDown(i); });
   connect(edit, &QLineEdit::textEdited, this, [this, edit] { Edit0Change(edit); });
@@ -147,11 +146,12 @@ void TFormSim::selectParameter(int row) {
   selected = row;
   const ParameterRowWidgets& r = rows[static_cast<std::size_t>(row)];
   r.radio->setChecked(true);
-  base::SetLineValue(space.projectLines(), "#conChk=", r.name);
+  base::SetLineValue(space.projectLines(), base::projectkey::kConChk, r.name);
   LabelParamAdj->setText(QStringLiteral("パラメータ ") + qs(r.name) + QStringLiteral(" 調整器"));
-  const LineParts parts = splitParameterLine(base::GetLineValue(space.projectLines(), "@" + r.name + "=", "0.0,0.0,1.0"));
-  EditMin->setText(qs(parts.lower));
-  EditMax->setText(qs(parts.upper));
+  const base::ParameterFields fields = base::SplitParameterFields(
+      base::GetLineValue(space.projectLines(), base::ParameterKey(r.name), base::kNewParameterFields));
+  EditMin->setText(qs(fields.lower.value_or("")));
+  EditMax->setText(qs(fields.upper.value_or("")));
   positionSlider();
 }
 
@@ -215,7 +215,8 @@ void TFormSim::storeParameter(int row, float value) {
 
 void TFormSim::writeParameterLine(int row, const QString& value, const QString& lower, const QString& upper) {
   const std::string& name = rows[static_cast<std::size_t>(row)].name;
-  base::SetLineValue(space.projectLines(), "@" + name + "=", (value + ',' + lower + ',' + upper).toStdString());
+  base::SetLineValue(space.projectLines(), base::ParameterKey(name),
+                     base::JoinParameterFields(value.toStdString(), lower.toStdString(), upper.toStdString()));
 }
 
 // --- Enter in the value memos and the bounds -----------------------------------------
@@ -278,13 +279,13 @@ void TFormSim::Edit0Change(QLineEdit* edit) {
 void TFormSim::EditPeriodKeyPress(QLineEdit* edit) { commitRunEdit(edit); }
 
 bool TFormSim::commitRunEdit(QLineEdit* edit) {
-  const char* key = "#dtMsec=";
+  std::string_view key = base::projectkey::kDtMsec;
   QString word = QStringLiteral("演算周期");
   if (edit == EditThin) {
-    key = "#thin=";
+    key = base::projectkey::kThin;
     word = QStringLiteral("記録頻度");
   } else if (edit == EditRec) {
-    key = "#recTime=";
+    key = base::projectkey::kRecTime;
     word = QStringLiteral("記録時間");
   }
   const std::string text = edit->text().trimmed().toStdString();
@@ -303,6 +304,19 @@ bool TFormSim::commitRunEdits() {
   bool allRead = true;
   for (QLineEdit* edit : {EditPeriod, EditThin, EditRec}) allRead = commitRunEdit(edit) && allRead;
   return allRead;
+}
+
+// --- the size of a run ------------------------------------------------------------------
+
+bool TFormSim::runSizeAccepted(const engine::RunSettings& settings, std::size_t recorded) {
+  // Checked before the run takes the record buffer: a refused run leaves the
+  // last curves as they are.
+  const Result<engine::RunPlan> plan = engine::planRun(settings, recorded);
+  Status refusal = plan.status();
+  if (plan && recordBudget) refusal = engine::checkRecordBudget(plan->bufferBytes, *recordBudget);
+  if (refusal) return true;
+  dialogs().inform(qs(refusal.message()));
+  return false;
 }
 
 QString TFormSim::periodText() const { return EditPeriod->text(); }

@@ -17,37 +17,21 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
-#include <bit>
 #include <chrono>
 
 #include "compiler/compile_result.h"
-#include "device/frames.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
 #include "engine/run_reporter.h"
 #include "engine/simulation_run.h"
 #include "ui/tform_sim.h"
+#include "ui/window_reporter.h"
 
 namespace orvex::ui {
 
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-// Message boxes through the workspace's dialogs, log lines into the
-// monitor, status texts into the window's panels.
-class WindowReporter : public engine::RunReporter {
- public:
-  WindowReporter(TFormSim& sim, app::Workspace& space) : sim(sim), space(space) {}
-  void message(const std::string& text) override { space.dialogs().inform(qs(text)); }
-  void log(const std::string& line) override { space.log(qs(line)); }
-  void clearLog() override { space.clearLog(); }
-  void status(int panel, const std::string& text) override { sim.setStatusText(panel, qs(text)); }
-
- private:
-  TFormSim& sim;
-  app::Workspace& space;
-};
 
 }  // namespace
 
@@ -61,7 +45,7 @@ void TFormSim::ToolBtnExecClick() {
       ToolBtnExec->setChecked(true);
       return;
     }
-    if (simulating() || !startUnitRun || !startUnitRun()) {
+    if (simulating() || !startDeviceRun()) {
       ToolBtnExec->setChecked(false);
       return;
     }
@@ -90,6 +74,7 @@ void TFormSim::startSimulation() {
     inputs.parameters.push_back({row.name, static_cast<float>(*value)});
   }
   inputs.recordNames = checkedSignals();
+  if (!runSizeAccepted(inputs.settings, inputs.recordNames.size())) return;
   inputs.projectFolder = space.projectFolder();
 
   // The run may replace the record buffer: the curve window lets go of it first.
@@ -168,75 +153,25 @@ void TFormSim::setSimulatingState(bool on) {
   EditPeriod->setEnabled(!on && periodEditable);
 }
 
-// --- the unit run's window state ------------------------------------------------------
+// --- inputs of a run ------------------------------------------------------------------
 
-bool TFormSim::isRunning() const { return unitRunning || ToolBtnExec->isChecked(); }
-
-void TFormSim::releaseRunButton() { ToolBtnExec->setChecked(false); }
-
-void TFormSim::updateDeviceButtons() {
-  const bool unit = space.deviceInfo().unitPresent;
-  const bool noFileInput = compiled && compiled->noFileInput;
-  ToolBtnExec->setEnabled(unit && noFileInput);
-  ToolBtnRec->setEnabled(unit && noFileInput);
-  ToolBtnStop->setEnabled(false);
-}
-
-void TFormSim::enterUnitRunState() {
-  unitRunning = true;
-  space.setRunState(app::RunState::unitRunning);
-  ToolBtnExec->setChecked(true);
-  ToolBtnSim->setEnabled(false);
-  EditPeriod->setEnabled(false);
-  TrackBar->setEnabled(true);
-  ToolBtnStop->setEnabled(true);
-  PanelFrame->hide();
-  LBoxMon->show();
-  LabelMon->setText(QStringLiteral("数値モニタ"));
-  StatusPanel0->setText(QStringLiteral("実機運転中"));
-}
-
-void TFormSim::leaveUnitRunState() {
-  unitRunning = false;
-  recording = false;
-  space.setRunState(app::RunState::idle);
-  EditThin->setEnabled(true);
-  EditRec->setEnabled(true);
-  ToolBtnSim->setEnabled(true);
-  EditPeriod->setEnabled(periodEditable);
-  ToolBtnStop->setEnabled(false);
-  LBoxMon->hide();
-  LabelMon->setText(QStringLiteral("グラフ選択"));
-  PanelFrame->show();
-}
-
-void TFormSim::ToolBtnStopClick() {
-  releaseRunButton();
-  leaveUnitRunState();
-  space.sendStopSequence();
-  StatusPanel1->clear();
-  StatusPanel0->setText(QStringLiteral("運転停止中"));
-}
-
-void TFormSim::ToolBtnRecClick() {
-  // A unit recording needs the unit's live records; without a unit the
-  // button is disabled and nothing happens here.
-  if (!space.deviceInfo().unitPresent) return;
-}
-
-// --- parameter sends during a unit run -------------------------------------------------
-
-void TFormSim::TimerTxDTimer() {
-  if (!unitRunning || !sendPending || selected < 0 || !compiled) return;
-  const ParameterRowWidgets& row = rows[static_cast<std::size_t>(selected)];
-  const float value = machine().ConstTable[static_cast<std::size_t>(row.address)];
-  space.sendCommand(device::frames::parameterFrame(static_cast<std::uint16_t>(row.address),
-                                                   device::frames::floatBits(value)));
-  // Filters tuned by this parameter get their coefficients anew.
-  for (const std::string& frame : engine::retuneBiquads(machine(), compiled->ExecCodeText, row.address)) {
-    space.sendCommand(frame);
+// The values of the parameter rows, or a message naming the one that is no number.
+std::optional<engine::RunInputs> TFormSim::runInputsFromWindow() {
+  engine::RunInputs inputs;
+  inputs.settings = {EditPeriod->text().trimmed().toStdString(), EditThin->text().trimmed().toStdString(),
+                     EditRec->text().trimmed().toStdString()};
+  for (const ParameterRowWidgets& row : rows) {
+    const std::optional<double> value = engine::fieldValue(row.edit->text().toStdString());
+    if (!value) {
+      dialogs().inform(QStringLiteral("パラメータ ") + qs(row.name) + QStringLiteral(" の値 「") + row.edit->text() +
+                       QStringLiteral("」 を数値として読むことができません"));
+      return std::nullopt;
+    }
+    inputs.parameters.push_back({row.name, static_cast<float>(*value)});
   }
-  sendPending = false;
+  inputs.recordNames = checkedSignals();
+  inputs.projectFolder = space.projectFolder();
+  return inputs;
 }
 
 }  // namespace orvex::ui

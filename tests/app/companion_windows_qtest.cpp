@@ -3,6 +3,7 @@
 // command window's echo of every frame.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/editor_font_dialog.h"
@@ -75,17 +78,59 @@ TEST_F(Companions, SendHistoryKeepsTwentyDistinctEntriesAndPersists) {
   EXPECT_EQ(store.value("CmdMon").toString().count(','), 20);
 }
 
-TEST_F(Companions, CommandCaptureTakesFramesInsteadOfTheLink) {
+TEST_F(Companions, WithoutAUnitFramesAreCountedAndEchoedOnly) {
   start();
-  space->commandCapture = true;
   space->sendCommand("#00i");
-  EXPECT_EQ(space->captured, std::vector<std::string>{"#00i"});
-  EXPECT_FALSE(mon->messagesText().contains("#00i"));
-  space->commandCapture = false;
   space->sendStopSequence();
-  EXPECT_TRUE(mon->messagesText().contains("#02g00#01L0#01fC(16)"));
+  EXPECT_TRUE(mon->messagesText().contains("#00i(4)\n#02g00#01L0#01fC(20)"));
   EXPECT_EQ(space->deviceInfo().deviceRevision, -1);
   EXPECT_FALSE(space->deviceInfo().unitPresent);
+  EXPECT_EQ(main->statusText(1), "シミュレーションモードで起動しました。");
+  EXPECT_TRUE(dialogs.questions.empty());  // no unit was asked for
+}
+
+TEST_F(Companions, AUnitAskedForButMissingIsAQuestion) {
+  restartWithUnit(false);
+  dialogs.answers = {Answer::Yes};  // go on without it
+  start();
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_EQ(dialogs.questions[0].caption, "voridozuv");
+  EXPECT_TRUE(dialogs.questions[0].text.startsWith("USBにOrvex-1を検出できませんが"));
+  EXPECT_EQ(main->statusText(1), "シミュレーションモードで起動しました。");
+  EXPECT_FALSE(control<QAction>("MenuInfo")->isEnabled());
+  EXPECT_TRUE(main->isVisible());
+
+  restartWithUnit(false);
+  start();  // answered No: the program ends
+  QTest::qWait(10);
+  EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(Companions, AnAttachedUnitIsAskedWhatItIsAndShownEverywhere) {
+  device::FakeUnit* unit = restartWithUnit();
+  start();
+  auto* timer = cmd->findChild<QTimer*>("Timer");
+  ASSERT_TRUE(timer->isActive());
+  cmd->TimerTimer();
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_TRUE(main->statusText(1).startsWith("Orvex-1 01-0040"));
+  EXPECT_TRUE(control<QAction>("MenuInfo")->isEnabled());
+  EXPECT_TRUE(control<QAction>("MenuStdAlone")->isEnabled());
+  EXPECT_EQ(control<QAction>("MenuStdAlone")->text(), "自動運転を有効にする(&Enable)");
+  EXPECT_TRUE(main->messagePaneVisible());  // the start mode and flash use
+  EXPECT_TRUE(mon->messagesText().contains("#04%info"));
+  EXPECT_TRUE(space->deviceInfo().unitPresent);
+  EXPECT_EQ(space->deviceInfo().deviceRevision, 40);
+
+  // Stand-alone start toggles with the item.
+  control<QAction>("MenuStdAlone")->trigger();
+  EXPECT_EQ(unit->frames().back(), "#07%setSW 1");
+  EXPECT_EQ(control<QAction>("MenuStdAlone")->text(), "自動運転を無効にする");
+
+  // The close stops live records and lets go of the unit.
+  main->close();
+  EXPECT_EQ(unit->frames().back(), "#02g00");
+  EXPECT_FALSE(unit->isOpen());
 }
 
 }  // namespace

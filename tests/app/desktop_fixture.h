@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/desktop.h"
+#include "device/fake_unit.h"
 #include "app/dialogs.h"
 #include "app/tform_main.h"
 #include "app/tform_ver.h"
@@ -78,8 +79,9 @@ class Desktop : public ::testing::Test {
 
   void TearDown() override { destroyWindows(); }
 
-  void createWindows() {
-    desktop = std::make_unique<app::Desktop>(dialogs);
+  // Without a link the program runs in simulation mode, as "--unit none".
+  void createWindows(std::unique_ptr<device::UsbLink> link = nullptr, bool askWhenNoUnit = false) {
+    desktop = std::make_unique<app::Desktop>(dialogs, std::move(link), askWhenNoUnit);
     space = &desktop->workspace();
     main = &desktop->main();
     sim = &desktop->sim();
@@ -106,6 +108,16 @@ class Desktop : public ::testing::Test {
   void restart() {
     destroyWindows();
     createWindows();
+  }
+
+  // The program again, with an in-memory unit attached (owned by the link).
+  device::FakeUnit* restartWithUnit(bool attached = true, bool askWhenNoUnit = true) {
+    destroyWindows();
+    auto fake = std::make_unique<device::FakeUnit>();
+    fake->setAttached(attached);
+    device::FakeUnit* unit = fake.get();
+    createWindows(std::move(fake), askWhenNoUnit);
+    return unit;
   }
 
   // The first show; the timers are stopped so the tests tick them.

@@ -28,6 +28,7 @@
 #include "compiler/compiler.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
+#include "engine/simulation_run.h"
 #include "tests/app/desktop_fixture.h"
 
 namespace orvex::ui {
@@ -613,6 +614,58 @@ TEST_F(SimWindow, SimulationOfTheExampleShowsItsCurves) {
   EXPECT_NEAR(last[1], last[0], 0.02);
 }
 
+// Refused before the run takes the record buffer: the last curves stay.
+TEST_F(SimWindow, RunSizesAreCheckedBeforeARunStarts) {
+  showProgram(kSmallProgram);
+  child<QLineEdit>("EditRec")->setText("0.1");
+  child<QToolButton>("ToolBtnSim")->click();
+  ASSERT_TRUE(waitForRunEnd());
+  ASSERT_TRUE(curve->isVisible());
+  engine::RecordingDescription shown = curve->scene().recording;
+
+  auto refused = [&](const char* rec, const char* thin, const std::string& message) {
+    SCOPED_TRACE(std::string(rec) + " / " + thin);
+    child<QLineEdit>("EditRec")->setText(rec);
+    child<QLineEdit>("EditThin")->setText(thin);
+    const auto before = dialogs.messages.size();
+    child<QToolButton>("ToolBtnSim")->click();
+    EXPECT_FALSE(sim->simulating());
+    ASSERT_EQ(dialogs.messages.size(), before + 1);  // one message, not one more from the run
+    EXPECT_EQ(dialogs.messages.back().toStdString(), message);
+    EXPECT_TRUE(child<QToolButton>("ToolBtnSim")->isEnabled());
+    EXPECT_TRUE(curve->isVisible());
+    EXPECT_EQ(curve->scene().recording.buffer, shown.buffer);
+    EXPECT_EQ(curve->scene().recording.available, shown.available);
+  };
+  refused("0", "1", "記録時間は0より大きくしてください（記録時間 0 秒）");
+  refused("-1", "1", "記録時間は0より大きくしてください（記録時間 -1 秒）");
+
+  // Beyond the budget: the message says what it needs and what to do.
+  sim->setRecordBudget(1000);
+  const Result<engine::RunPlan> plan = engine::planRun({"1", "1", "1"}, checked().size());
+  ASSERT_TRUE(plan);
+  ASSERT_GT(plan->bufferBytes, 1000u);
+  const std::string tooLarge = engine::checkRecordBudget(plan->bufferBytes, 1000).message();
+  EXPECT_NE(tooLarge.find("間引く"), std::string::npos);
+  EXPECT_NE(tooLarge.find("記録時間を短く"), std::string::npos);
+  refused("1", "1", tooLarge);
+  // Thinned as it suggests, the same time runs.
+  child<QLineEdit>("EditThin")->setText("255");
+  child<QToolButton>("ToolBtnSim")->click();
+  ASSERT_TRUE(waitForRunEnd());
+  EXPECT_EQ(sim->statusText(0), "シミュレーションが終了しました");
+  shown = curve->scene().recording;
+
+  // The machine's own budget refuses a mistyped record time.
+  const std::optional<uint64_t> budget = engine::recordMemoryBudget();
+  if (budget) {
+    sim->setRecordBudget(budget);
+    const Result<engine::RunPlan> huge = engine::planRun({"1", "1", "100000000"}, checked().size());
+    ASSERT_TRUE(huge);
+    refused("100000000", "1", engine::checkRecordBudget(huge->bufferBytes, *budget).message());
+  }
+}
+
 TEST_F(SimWindow, ALongSimulationCanBeStopped) {
   showProgram(kSmallProgram);
   child<QLineEdit>("EditPeriod")->setText("0.1");
@@ -694,47 +747,67 @@ TEST_F(SimWindow, PeriodsOutsideTheirRangeAreCorrectedWithAMessage) {
   EXPECT_EQ(dialogs.messages.size(), before + 1);
 }
 
-TEST_F(SimWindow, UnitRunStateAndParameterSendsThroughTheCommandWindow) {
-  space->deviceInfo().unitPresent = true;
-  space->commandCapture = true;
+TEST_F(SimWindow, UnitRunDownloadsStartsSendsParametersAndStops) {
+  device::FakeUnit* unit = restartWithUnit();
+  cmd->openUnit();
+  cmd->TimerTimer();  // the information reply
+  ASSERT_TRUE(space->deviceInfo().unitPresent);
   base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("@k=1,0,10");
   showProgram(kSmallProgram, lines);
   QToolButton* exec = child<QToolButton>("ToolBtnExec");
   ASSERT_TRUE(exec->isEnabled());
+  unit->clearRecord();
 
-  // Without the device link's start the button stays up.
   exec->click();
-  EXPECT_FALSE(sim->isRunning());
-
-  int starts = 0;
-  sim->startUnitRun = [&] { return ++starts > 0; };
-  exec->click();
-  EXPECT_TRUE(sim->isRunning());
+  ASSERT_TRUE(sim->isRunning());
+  EXPECT_TRUE(unit->running());
+  // The start in its order: stop, download start, ..., period, start.
+  const std::vector<std::string>& sent = unit->frames();
+  ASSERT_GE(sent.size(), 5u);
+  EXPECT_EQ(sent[0], "#02g00");
+  EXPECT_EQ(sent[3], "#00i");
+  EXPECT_EQ(sent.back(), "#01L1");
   EXPECT_EQ(sim->statusText(0), "実機運転中");
   EXPECT_TRUE(sim->liveValueList()->isVisible());
   EXPECT_EQ(child<QLineEdit>("LabelMon")->text(), "数値モニタ");
   EXPECT_FALSE(child<QToolButton>("ToolBtnSim")->isEnabled());
   EXPECT_TRUE(child<QToolButton>("ToolBtnStop")->isEnabled());
-  exec->click();  // a second press keeps it down and starts nothing
+  EXPECT_EQ(space->runState(), app::RunState::unitRunning);
+  const std::size_t afterStart = unit->frames().size();
+  exec->click();  // a second press keeps it down and sends nothing
   EXPECT_TRUE(exec->isChecked());
-  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(unit->frames().size(), afterStart);
 
   // A slider move during the run goes out with the next TimerTxD tick, once.
   sim->parameterRadio(0)->click();
   child<QSlider>("TrackBar")->setValue(25);
   sim->TimerTxDTimer();
   sim->TimerTxDTimer();
-  ASSERT_EQ(space->captured.size(), 1u);
-  EXPECT_EQ(space->captured[0], "#13y" + engine::hex3Text(sim->parameterAddress(0)) + "0140200000");  // 2.5f
+  ASSERT_EQ(unit->frames().size(), afterStart + 1);
+  EXPECT_EQ(unit->frames().back(), "#13y" + engine::hex3Text(sim->parameterAddress(0)) + "0140200000");  // 2.5f
 
   child<QToolButton>("ToolBtnStop")->click();
   EXPECT_FALSE(sim->isRunning());
+  EXPECT_FALSE(unit->running());
   EXPECT_EQ(sim->statusText(0), "運転停止中");
   EXPECT_FALSE(sim->liveValueList()->isVisible());
   EXPECT_EQ(child<QLineEdit>("LabelMon")->text(), "グラフ選択");
   EXPECT_TRUE(child<QToolButton>("ToolBtnSim")->isEnabled());
-  EXPECT_EQ(space->captured.back(), "#02g00#01L0#01fC");
+  EXPECT_EQ(space->runState(), app::RunState::idle);
+  EXPECT_TRUE(main->findChild<QAction*>("MenuWrite")->isEnabled());  // the run had fully started
+}
+
+TEST_F(SimWindow, AUnitWithoutTheBoardTheProgramNeedsGetsNothing) {
+  device::FakeUnit* unit = restartWithUnit();
+  cmd->openUnit();
+  cmd->TimerTimer();
+  showProgram("var y;\nxType = \"a01 201234\";\nproc{\n  y = 1;\n}\n");
+  unit->clearRecord();
+  child<QToolButton>("ToolBtnExec")->click();
+  EXPECT_FALSE(sim->isRunning());
+  EXPECT_TRUE(unit->frames().empty());
+  EXPECT_FALSE(dialogs.messages.isEmpty());
 }
 
 TEST_F(SimWindow, SaveAsGoesThroughTheMainWindowWithTheGraphLines) {
