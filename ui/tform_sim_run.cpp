@@ -61,27 +61,15 @@ void TFormSim::startSimulation() {
   reporter->clearLog();
   if (!commitRunEdits()) return;
 
-  engine::RunInputs inputs;
-  inputs.settings = {EditPeriod->text().trimmed().toStdString(), EditThin->text().trimmed().toStdString(),
-                     EditRec->text().trimmed().toStdString()};
-  for (const ParameterRowWidgets& row : rows) {
-    const std::optional<double> value = engine::fieldValue(row.edit->text().toStdString());
-    if (!value) {
-      dialogs().inform(QStringLiteral("パラメータ ") + qs(row.name) + QStringLiteral(" の値 「") + row.edit->text() +
-                       QStringLiteral("」 を数値として読むことができません"));
-      return;
-    }
-    inputs.parameters.push_back({row.name, static_cast<float>(*value)});
-  }
-  inputs.recordNames = checkedSignals();
-  if (!runSizeAccepted(inputs.settings, inputs.recordNames.size())) return;
-  inputs.projectFolder = space.projectFolder();
+  std::optional<engine::RunInputs> inputs = runInputsFromWindow();
+  if (!inputs) return;
+  if (!runSizeAccepted(inputs->settings, inputs->recordNames.size())) return;
 
   // The run may replace the record buffer: the curve window lets go of it first.
   space.detachRecording();
   runProgram = compiled;
   run = std::make_unique<engine::SimulationRun>(machine(), recordBuffer(), *reporter, *runProgram);
-  run->inputs = std::move(inputs);
+  run->inputs = std::move(*inputs);
   const bool ready = run->begin().isOk();
   EditPeriod->setText(qs(run->inputs.settings.period));  // a corrected period shows in the field
   if (!ready) {

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QElapsedTimer>
+#include <bit>
 #include <QToolBar>
 #include <QTest>
 #include <QToolButton>
@@ -29,7 +31,9 @@
 #include "engine/machine.h"
 #include "engine/number_text.h"
 #include "engine/simulation_run.h"
+#include "device/unit_choice.h"
 #include "tests/app/desktop_fixture.h"
+#include "tests/unit/unit_process.h"
 
 namespace orvex::ui {
 namespace {
@@ -796,6 +800,49 @@ TEST_F(SimWindow, UnitRunDownloadsStartsSendsParametersAndStops) {
   EXPECT_TRUE(child<QToolButton>("ToolBtnSim")->isEnabled());
   EXPECT_EQ(space->runState(), app::RunState::idle);
   EXPECT_TRUE(main->findChild<QAction*>("MenuWrite")->isEnabled());  // the run had fully started
+}
+
+TEST_F(SimWindow, ARecordingFromTheVirtualUnitFillsTheCurveWindowWithDutyAndStamp) {
+  unit::testing::UnitProcess unitProcess({}, "simwindow");
+  ASSERT_TRUE(unitProcess.ready);
+  destroyWindows();
+  createWindows(device::makeUnitLink(*device::parseUnitChoice(unitProcess.unitOption())), true);
+  cmd->openUnit();
+  for (int i = 0; i < 60 && !main->statusText(1).startsWith("Orvex-1"); ++i) {
+    QTest::qWait(50);
+    cmd->TimerTimer();
+  }
+  ASSERT_TRUE(space->deviceInfo().unitPresent) << main->statusText(1).toStdString();
+  showExample("pid_loop");
+  child<QLineEdit>("EditRec")->setText("0.4");
+  child<QLineEdit>("EditThin")->setText("10");
+
+  child<QToolButton>("ToolBtnRec")->click();
+  ASSERT_TRUE(sim->recordingFromUnit());
+  EXPECT_TRUE(sim->isRunning());
+  EXPECT_FALSE(child<QLineEdit>("EditThin")->isEnabled());
+  QElapsedTimer clock;
+  clock.start();
+  while (sim->recordingFromUnit() && clock.elapsed() < 20000) QTest::qWait(50);
+  ASSERT_FALSE(sim->recordingFromUnit());
+  EXPECT_TRUE(child<QLineEdit>("EditThin")->isEnabled());
+
+  // The curve window has every record, with the duty and stamp word after the signals.
+  ASSERT_TRUE(curve->isVisible());
+  const engine::RecordingDescription& shown = curve->scene().recording;
+  EXPECT_EQ(curve->windowTitle(), "運転履歴モニタ");
+  EXPECT_FALSE(shown.simulation);
+  ASSERT_EQ(shown.recordLength, 40);
+  EXPECT_EQ(shown.available, 40);
+  ASSERT_EQ(shown.columns, 4);  // sp, pv, mv + duty and stamp
+  const auto stamp = [&](int row) {
+    return std::bit_cast<uint32_t>(shown.buffer[static_cast<std::size_t>(row) * 4 + 3]) & 0xFFFFu;
+  };
+  EXPECT_EQ((stamp(1) - stamp(0)) & 0xFFFFu, 10u);  // every tenth cycle
+
+  child<QToolButton>("ToolBtnStop")->click();
+  EXPECT_FALSE(sim->isRunning());
+  EXPECT_EQ(space->runState(), app::RunState::idle);
 }
 
 TEST_F(SimWindow, AUnitWithoutTheBoardTheProgramNeedsGetsNothing) {
