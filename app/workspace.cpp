@@ -81,6 +81,16 @@ void Workspace::markResultsStale(Staleness why) {
   emit resultsStaleChanged(why);
 }
 
+void Workspace::startRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
+                               std::vector<std::vector<std::string>> graphs) {
+  recorded = recording.names;
+  simulatedRecording = recording.simulation;
+  // The rows that grow come from the program and values now in place.
+  resultStaleness = Staleness::current;
+  emit recordingStarted(recording, addresses, graphs);
+  emit resultsStaleChanged(resultStaleness);
+}
+
 void Workspace::detachRecording() { emit recordingDetached(); }
 
 bool Workspace::isRecorded(const std::string& name) const {

@@ -156,6 +156,13 @@ class Workspace : public QObject {
   Staleness staleness() const { return resultStaleness; }
   // Makes the curves again with the program and values now in place.
   void requestRerun() { emit rerunRequested(); }
+  // A run has begun filling the record buffer (no row yet); the curve
+  // window may draw it while it grows. The buffer stays put until the run
+  // ends.
+  void startRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
+                      std::vector<std::vector<std::string>> graphs);
+  // Rows of the recording begun that are filled so far.
+  void growRecording(int rows) { emit recordGrown(rows); }
   // Nothing may read the record buffer until the next showRecording: it is
   // about to be reallocated or freed.
   void detachRecording();
@@ -223,6 +230,9 @@ class Workspace : public QObject {
   void parameterValueRequested(const QString& name, double value);
   void recordingShown(const engine::RecordingDescription& recording, const std::vector<int>& addresses,
                       const std::vector<std::vector<std::string>>& graphs);
+  void recordingStarted(const engine::RecordingDescription& recording, const std::vector<int>& addresses,
+                        const std::vector<std::vector<std::string>>& graphs);
+  void recordGrown(int rows);
   void recordingDetached();
   void resultsStaleChanged(Staleness why);
   void rerunRequested();

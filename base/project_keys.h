@@ -55,6 +55,8 @@ inline constexpr std::string_view kTRec = "#tRec=";
 inline constexpr std::string_view kPagePrefix = "$";
 inline constexpr std::string_view kParameterPrefix = "@";
 inline constexpr std::string_view kGraphPrefix = "&";
+// The curve window's vertical axis of graph k: "#yAxis" + k + "=lower,upper,grid".
+inline constexpr std::string_view kYAxisPrefix = "#yAxis";
 
 }  // namespace projectkey
 

@@ -10,6 +10,7 @@
 #include "base/project_model.h"
 #include "base/project_sources.h"
 #include "cli/command_line.h"
+#include "cli/curve_options.h"
 #include "cli/usage.h"
 #include "compiler/compiler.h"
 #include "device/device_info.h"
@@ -39,6 +40,7 @@ struct Options {
   std::optional<int> revision;
   std::optional<uint64_t> memoryBudget;  // bytes
   bool log = false;
+  CurveOptions curves;  // --stats and the picture options
 };
 
 int usageError(const std::string& message) {
@@ -74,12 +76,21 @@ std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
                                                  "--record", "--csv", "--revision", "--png", "--png-size",
                                                  "--memory-budget"};
   static constexpr std::string_view kFlags[] = {"--log"};
+  std::vector<std::string_view> valued(std::begin(kValued), std::end(kValued));
+  valued.insert(valued.end(), kCurveValuedOptions.begin(), kCurveValuedOptions.end());
+  std::vector<std::string_view> flags(std::begin(kFlags), std::end(kFlags));
+  flags.insert(flags.end(), kCurveFlagOptions.begin(), kCurveFlagOptions.end());
   CommandLine line;
-  if (std::optional<std::string> problem = splitCommandLine(argc, argv, "simulate", kValued, kFlags, line)) {
+  if (std::optional<std::string> problem = splitCommandLine(argc, argv, "simulate", valued, flags, line)) {
     return usageError(*problem);
   }
   options.input = line.input;
   for (const auto& [name, value] : line.options) {
+    std::string curveProblem;
+    if (readCurveOption({name, value}, options.curves, curveProblem)) {
+      if (!curveProblem.empty()) return usageError(curveProblem);
+      continue;
+    }
     if (name == "--period") {
       options.period = std::string(value);
     } else if (name == "--thin") {
@@ -119,6 +130,9 @@ std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
   for (const auto& [label, text] : {std::pair{"--period", options.period}, std::pair{"--thin", options.thin},
                                     std::pair{"--time", options.recTime}}) {
     if (text && !engine::fieldValue(*text)) return usageError(std::string(label) + " needs a number, not '" + *text + "'");
+  }
+  if (std::optional<std::string> problem = checkCurveOptions(options.curves, options.png, options.csv && *options.csv == "-")) {
+    return usageError(*problem);
   }
   return std::nullopt;
 }
@@ -221,6 +235,11 @@ int simulateCommand(int argc, char* argv[]) {
   engine::SimulatorSetup setup = engine::readSimulatorSetup(lines, program);
   if (setup.signalNames.empty()) return fileError("the program has no signal to record");
   if (std::optional<int> problem = applyOverrides(options, setup)) return *problem;
+  ui::PictureOptions picture;
+  if (std::optional<std::string> problem = pictureOptions(options.curves, ui::pictureStrips(setup.graphs, setup.recorded),
+                                                          options.pngWidth, options.pngHeight, picture)) {
+    return usageError(*problem);
+  }
   std::vector<std::string> badValues;
   std::vector<engine::ParameterValue> parameters = engine::parameterValues(setup.parameters, badValues);
   if (!badValues.empty()) {
@@ -257,14 +276,21 @@ int simulateCommand(int argc, char* argv[]) {
       return fileError("出力ファイルは使用中です: " + *options.csv + " (" + written.message() + ")");
     }
   }
-  if (options.png) {
-    const std::string problem =
-        ui::writeCurvePicture(run.recording(), setup.graphs, *options.png, options.pngWidth, options.pngHeight);
-    if (!problem.empty()) return fileError("cannot write the picture " + *options.png + ": " + problem);
+  for (const auto& [path, format] : {std::pair{options.png, ui::PictureFormat::png},
+                                     std::pair{options.curves.svg, ui::PictureFormat::svg}}) {
+    if (!path) continue;
+    const std::string problem = ui::writeCurvePicture(run.recording(), setup.graphs, *path, format, picture);
+    if (!problem.empty()) return fileError("cannot write the picture " + *path + ": " + problem);
   }
-  // With the records on stdout the status goes to stderr, so the CSV stays clean.
+  if (options.curves.stats) {
+    std::string problem;
+    const std::string table = statisticsTable(run.recording(), options.curves.from, options.curves.to, problem);
+    if (!problem.empty()) return fileError(problem);
+    std::fwrite(table.data(), 1, table.size(), stdout);
+  }
+  // With records or statistics on stdout the status goes to stderr, so they stay clean.
   std::fflush(stdout);
-  std::fprintf(csvToStdout ? stderr : stdout, "%s\n", run.statusText().c_str());
+  std::fprintf(csvToStdout || options.curves.stats ? stderr : stdout, "%s\n", run.statusText().c_str());
   std::fflush(stdout);
   return 0;
 }

@@ -21,6 +21,8 @@ const char* const kSimulateUsage =
     "usage: orvexs-cli simulate INPUT [--period MS] [--thin N] [--time S] [--set NAME=VALUE]...\n"
     "                           [--record A,B,...] [--csv FILE|-] [--png FILE [--png-size WxH]]\n"
     "                           [--revision N] [--memory-budget MB] [--log]\n"
+    "                           [--stats [--from T1] [--to T2]] [--svg FILE] [--y-range GRAPH=LO:HI]...\n"
+    "                           [--grid] [--spectrum]\n"
     "  INPUT             a project file (.wfp) or a single source file\n"
     "  --period MS       computation period in milliseconds (default: the project's #dtMsec=, else 1)\n"
     "  --thin N          record every N-th step (default: #thin=, else 1)\n"
@@ -34,7 +36,16 @@ const char* const kSimulateUsage =
     "  --png-size WxH    size of the picture in pixels (default: 1024 wide, 200 per strip)\n"
     "  --memory-budget MB  largest record buffer to allocate (default: a quarter of the\n"
     "                    physical memory); a larger run is refused before it starts\n"
-    "  --log             copy the run's log (the monitor's lines) to stderr\n";
+    "  --log             copy the run's log (the monitor's lines) to stderr\n"
+    "  --stats           print min, max, mean, rms and peak-to-peak of every recorded signal,\n"
+    "                    tab-separated with a header line (the run's status line goes to stderr)\n"
+    "  --from T1 --to T2 limit --stats to the rows with T1 <= t <= T2 seconds (t as in the CSV)\n"
+    "  --svg FILE        draw the curves as --png does, into an SVG picture (--png-size sets its size)\n"
+    "  --y-range GRAPH=LO:HI  fixed vertical range of one strip of the pictures; GRAPH is the\n"
+    "                    strip's number from 0 at the top, or a signal it shows (repeatable)\n"
+    "  --grid            grid lines at the tick positions in the pictures\n"
+    "  --spectrum        the pictures show each strip's magnitude spectrum (Hann window, dB)\n"
+    "                    over the whole run; --y-range then counts in dB\n";
 
 const char* const kUnitUsage =
     "usage: orvexs-cli unit list [--unit U]\n"

@@ -15,13 +15,17 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/spectrum.h"
 #include "engine/record_buffer.h"
+#include "ui/curve_export.h"
 #include "ui/curve_scale.h"
 #include "ui/curve_view.h"
 
+class QPaintDevice;
 class QPainter;
 
 namespace orvex::ui {
@@ -32,6 +36,7 @@ struct CurveStyle {
   QColor text{0, 0, 0};                 // ticks, labels, zero line
   QFont nameFont;                       // signal names: Arial 10 bold
   QFont scaleFont;                      // tick and bound labels: ＭＳ Ｐ明朝 9
+  QColor grid{0x80, 0x80, 0x80};        // grid lines, when a graph has them
 };
 
 // The design fonts (with installed stand-ins) and colours.
@@ -41,11 +46,31 @@ CurveStyle standardCurveStyle();
 // yellow, green, fuchsia, lime, aqua, silver, then black for all others.
 QColor signalColour(int position);
 
+// How one graph draws beyond the defaults.
+struct GraphSettings {
+  std::optional<AxisRange> fixedRange;  // vertical bounds set by the user (dB in a spectrum); automatic when empty
+  bool grid = false;                    // lines at the tick positions
+  bool spectrum = false;                // the magnitude spectrum of the records on show instead of the curves
+
+  bool operator==(const GraphSettings&) const = default;
+};
+
+// An earlier run drawn dimmed under the present one: its signals appear in
+// the graphs that show signals of the same names.
+struct CurveOverlay {
+  engine::RecordingDescription recording;
+  std::string label;  // for the legend: what was different in that run
+};
+
 // What to draw: a recording and the graphs of signal names.
 struct CurveScene {
   engine::RecordingDescription recording;
   std::vector<std::vector<std::string>> graphs;
-  std::vector<int> addresses;  // data addresses of the recorded signals, for the mismatch message
+  std::vector<int> addresses;             // data addresses of the recorded signals, for the mismatch message
+  std::vector<GraphSettings> settings;    // per graph; graphs past its end have the defaults
+  std::vector<CurveOverlay> overlays;     // earlier runs, oldest first
+
+  const GraphSettings& settingsOf(std::size_t graph) const;
 };
 
 struct StripBoxes {
@@ -61,8 +86,10 @@ int nameColumnWidth(const QFont& nameFont, const std::vector<std::string>& names
 std::vector<StripBoxes> stripLayout(QSize area, int graphs, int nameWidth);
 
 struct PaintResult {
-  std::vector<AxisRange> ranges;         // per graph drawn
+  std::vector<AxisRange> ranges;         // per graph drawn (dB for a spectrum)
   std::vector<std::vector<int>> columns; // per graph drawn: the record column of each signal
+  // Per graph drawn: the spectrum of each signal, or none for a graph of curves.
+  std::vector<std::vector<analysis::Spectrum>> spectra;
   std::string status;                    // a scaling or selection problem, for the status text
   bool drawn = false;                    // curves were drawn (the view holds records)
 };
@@ -82,17 +109,55 @@ class CurvePainter {
   const CurveStyle& curveStyle() const { return style; }
 
  private:
+  struct AxisTick {
+    int x;          // plot column
+    QString label;
+  };
+  void paintTickMarks(QPainter& painter, const StripBoxes& box, int nameWidth, const std::vector<AxisTick>& ticks) const;
   void paintTicks(QPainter& painter, const StripBoxes& box, int nameWidth, const CurveView& view) const;
-  void paintBounds(QPainter& painter, const StripBoxes& box, const AxisRange& range) const;
+  void paintBounds(QPainter& painter, const StripBoxes& box, const AxisRange& range, const char* unit = "") const;
   void paintCurve(QPainter& painter, const StripBoxes& box, const engine::RecordingDescription& recording,
                   int column, const AxisRange& range, const ViewSpan& span) const;
+  void paintNames(QPainter& painter, const StripBoxes& box, const std::vector<std::string>& names) const;
+  // Grid lines at the given plot columns and at the value ticks, with a
+  // label left of the plot for each value tick that finds room.
+  void paintGrid(QPainter& painter, const StripBoxes& box, const std::vector<int>& columns, const AxisRange& range,
+                 const char* unit) const;
+  void paintOverlays(QPainter& painter, const StripBoxes& box, const CurveScene& scene,
+                     const std::vector<std::string>& graph, const AxisRange& range, const ViewSpan& span) const;
+  // A graph in spectrum view: frequency ticks, level bounds, one trace per signal.
+  void paintSpectrumStrip(QPainter& painter, const StripBoxes& box, int nameWidth, const CurveScene& scene,
+                          std::size_t graph, const std::vector<int>& columns, const ViewSpan& span,
+                          PaintResult& result) const;
 
   CurveStyle style;
 };
 
+// The time ticks of a view, left to right: plot column and time.
+struct TimeTick {
+  int x;
+  double time;  // s
+};
+std::vector<TimeTick> timeTicks(const ViewSpan& span, int plotWidth);
+std::vector<int> timeTickColumns(const ViewSpan& span, int plotWidth);
+
+// The frequency under plot column x of a spectrum drawn across `width` columns.
+double spectrumFrequencyAt(const analysis::Spectrum& spectrum, int x, int width);
+
+// Mid-tone of the curves of an earlier run: the signal colour washed
+// towards the background.
+QColor overlayColour(const QColor& signal, const QColor& background, int age);
+
 // The whole recording as the curve window's full view shows it, in an image
 // of the given size (the picture export of orvexs-cli).
 QImage renderFullView(const CurveScene& scene, QSize size, const CurveStyle& style);
+// The same drawn on any paint device (an SVG generator).
+void renderFullView(QPaintDevice& device, const CurveScene& scene, QSize size, const CurveStyle& style);
+
+// Draws the scene at the view's times into a PNG or SVG file of the given
+// size (replaced whole). Returns "" on success, else what went wrong.
+std::string writeScenePicture(const CurveScene& scene, const CurveView& view, QSize size, const CurveStyle& style,
+                              const std::string& path, PictureFormat format);
 
 // The graphs a picture of a recording shows: each graph keeps its recorded
 // signals, graphs left empty go, and recorded signals that no graph holds

@@ -17,7 +17,12 @@ constexpr int kMaxReadoutDecimals = 12; // beyond this a float has nothing left 
 
 }  // namespace
 
-AxisRange verticalRange(const engine::RecordingDescription& recording, const std::vector<int>& columns, int first,
+void Extremes::add(const Extremes& other) {
+  low = std::min(low, other.low);
+  high = std::max(high, other.high);
+}
+
+Extremes columnExtremes(const engine::RecordingDescription& recording, const std::vector<int>& columns, int first,
                         int end) {
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
@@ -54,6 +59,17 @@ AxisRange verticalRange(const engine::RecordingDescription& recording, const std
       }
     }
   }
+  return {low, high};
+}
+
+AxisRange verticalRange(const engine::RecordingDescription& recording, const std::vector<int>& columns, int first,
+                        int end) {
+  return rangeAround(columnExtremes(recording, columns, first, end));
+}
+
+AxisRange rangeAround(Extremes extremes) {
+  double low = extremes.low;
+  double high = extremes.high;
   if (low > high) low = high = 0.0;  // nothing on show
 
   AxisRange range;
@@ -79,6 +95,51 @@ AxisRange verticalRange(const engine::RecordingDescription& recording, const std
     range.upper = middle + apart;
     range.forced = true;
   }
+  return range;
+}
+
+bool validFixedRange(double lower, double upper) {
+  return std::isfinite(lower) && std::isfinite(upper) && lower < upper;
+}
+
+double niceStep(double span, int wanted) {
+  if (!(span > 0.0) || !std::isfinite(span)) return 0.0;
+  wanted = std::max(wanted, 1);
+  const double raw = span / wanted;
+  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+    if (factor * decade >= raw * (1.0 - 1e-9)) return factor * decade;
+  }
+  return 10.0 * decade;
+}
+
+std::vector<double> valueTicks(const AxisRange& range, int wanted) {
+  std::vector<double> ticks;
+  const double step = niceStep(range.upper - range.lower, wanted);
+  if (step <= 0.0) return ticks;
+  // Tolerance: a tick within a millionth of a step of a bound is the bound.
+  const double slack = step * 1e-6;
+  for (double k = std::ceil((range.lower + slack) / step); k * step < range.upper - slack; k += 1.0) {
+    const double value = k * step;
+    ticks.push_back(std::fabs(value) < slack ? 0.0 : value);
+    if (ticks.size() > 1000) break;  // guards a step lost below the bounds' precision
+  }
+  return ticks;
+}
+
+AxisRange levelRange(double lowestDb, double highestDb) {
+  constexpr double kStepDb = 10.0;
+  constexpr double kDepthDb = 120.0;
+  AxisRange range;
+  if (!std::isfinite(lowestDb) || !std::isfinite(highestDb) || lowestDb > highestDb) {
+    range.lower = -100.0;
+    range.upper = 0.0;
+    return range;
+  }
+  range.upper = std::ceil(highestDb / kStepDb) * kStepDb;
+  if (range.upper <= highestDb) range.upper += kStepDb;  // the peak stays off the frame
+  range.lower = std::max(std::floor(lowestDb / kStepDb) * kStepDb, range.upper - kDepthDb);
+  if (range.lower >= range.upper) range.lower = range.upper - kStepDb;
   return range;
 }
 

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "base/text_helpers.h"
+#include "ui/curve_scale.h"
 
 namespace orvex::ui {
 
 namespace {
 
 constexpr double kPagingSlack = 0.0001;  // s: a left page closer than this to 0 snaps to 0
+constexpr int kFreeTickSpacing = 100;    // pixels per tick of a free view, about
 
 }  // namespace
 
@@ -98,6 +100,7 @@ CurveView::Zoom CurveView::zoomInBetween(double t1, double t2) {
   setTimes(start, start + span);
   now.tickStep = step;
   now.tickCount = ticksFor(span, step);
+  now.freeTicks = false;
   isZoomed = true;
   return Zoom::done;
 }
@@ -116,11 +119,10 @@ void CurveView::zoomOut() {
   } else if (now.end > previous.end) {
     shift = now.end - previous.end;
   }
-  const double step = previous.tickStep;
-  const int ticks = previous.tickCount;
   setTimes(previous.start + shift, previous.end + shift);
-  now.tickStep = step;
-  now.tickCount = ticks;
+  now.tickStep = previous.tickStep;
+  now.tickCount = previous.tickCount;
+  now.freeTicks = previous.freeTicks;
 }
 
 void CurveView::showFull() {
@@ -164,6 +166,59 @@ void CurveView::move(Move how) {
   setTimes(start, start + w);
   now.tickStep = step;
   now.tickCount = ticks;
+}
+
+void CurveView::setFreeSpan(double start, double end) {
+  setTimes(start, end);
+  now.tickStep = niceStep(end - start, width < kMinTickedWidth ? 1 : std::max(width / kFreeTickSpacing, 2));
+  now.tickCount = std::max(1, static_cast<int>(std::lround((end - start) / now.tickStep)));
+  now.freeTicks = true;
+}
+
+CurveView::Zoom CurveView::zoomAround(double time, double factor) {
+  if (recTime <= 0.0 || !(factor > 0.0)) return Zoom::tooNarrow;
+  const double span = now.end - now.start;
+  const double wanted = span / factor;
+  if (wanted >= recTime) {
+    showFull();
+    return Zoom::done;
+  }
+  time = std::clamp(time, now.start, now.end);
+  const double share = span > 0.0 ? (time - now.start) / span : 0.0;
+  double start = time - share * wanted;
+  start = std::clamp(start, 0.0, recTime - wanted);
+  if (tooNarrow(start, start + wanted)) return Zoom::tooNarrow;
+  if (!isZoomed) {
+    if (depth() >= kMaxDepth) return Zoom::tooDeep;
+    stack.push_back(now);
+  }
+  isZoomed = true;
+  setFreeSpan(start, start + wanted);
+  return Zoom::done;
+}
+
+void CurveView::slideBy(double seconds) {
+  if (!isZoomed || !std::isfinite(seconds)) return;
+  const double w = now.end - now.start;
+  const double start = std::clamp(now.start + seconds, 0.0, std::max(recTime - w, 0.0));
+  const double step = now.tickStep;
+  const int ticks = now.tickCount;
+  // Ticks stay on round times once the edges leave them.
+  const bool free = now.freeTicks || std::fabs(std::remainder(start - now.start, step)) > step * 1e-6;
+  setTimes(start, start + w);
+  now.tickStep = step;
+  now.tickCount = ticks;
+  now.freeTicks = free;
+}
+
+void CurveView::showStart() {
+  if (!isZoomed) return;
+  slideBy(-now.start);
+}
+
+void CurveView::showEnd() {
+  if (!isZoomed) return;
+  slideBy(recTime - now.end);
 }
 
 }  // namespace orvex::ui

@@ -21,6 +21,9 @@ struct ViewSpan {
   int endIndex = 0;       // one past the last record on show
   double tickStep = 1.0;  // s between time ticks
   int tickCount = 1;      // tick intervals across the plot
+  // Ticks at the multiples of tickStep inside the view, wherever its edges
+  // lie (wheel zoom and drag), instead of from the start on.
+  bool freeTicks = false;
 };
 
 class CurveView {
@@ -63,6 +66,17 @@ class CurveView {
   // The paging commands; they act on zoomed views only.
   void move(Move how);
 
+  // Wheel and keys: the view narrows (factor above 1) or widens around a
+  // time that keeps its place on the plot, within the recording. Leaving the
+  // full view keeps it on the stack; widening to the whole recording is the
+  // full view again.
+  Zoom zoomAround(double time, double factor);
+  // Drag: the view slides by a time, within the recording (zoomed views only).
+  void slideBy(double seconds);
+  // Home and End: the same width at the start or the end of the recording.
+  void showStart();
+  void showEnd();
+
   // States of the paging buttons: left ones, right ones, zoom-out and full view.
   bool canMoveLeft() const { return isZoomed && now.start > 0.0; }
   bool canMoveRight() const { return isZoomed && !endReached(); }
@@ -76,6 +90,7 @@ class CurveView {
   int indexAt(double time) const;
   int ticksFor(double span, double step) const;
   bool tooNarrow(double start, double end) const;
+  void setFreeSpan(double start, double end);
 
   double recTime = 0.0;
   int length = 0;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -59,10 +60,38 @@ void CurveCanvas::paintEvent(QPaintEvent*) {
 }
 
 void CurveCanvas::mousePressEvent(QMouseEvent* event) {
-  owner->PaintBox0MouseDown(event->button(), event->position().toPoint());
+  owner->pressCanvas(event->button(), event->position().toPoint());
 }
 
-void CurveCanvas::mouseMoveEvent(QMouseEvent* event) { owner->PaintBox0MouseMove(event->position().toPoint()); }
+void CurveCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) owner->dragCanvas(event->position().toPoint());
+  owner->PaintBox0MouseMove(event->position().toPoint());
+}
+
+void CurveCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  owner->releaseCanvas(event->button(), event->position().toPoint());
+}
+
+void CurveCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+  int strip = -1;
+  // A double click on a graph's value labels gives it its automatic range back.
+  if (event->button() == Qt::LeftButton && owner->onAxis(event->position().toPoint(), strip)) {
+    owner->setGraphRange(strip, std::nullopt);
+    return;
+  }
+  owner->pressCanvas(event->button(), event->position().toPoint());
+}
+
+void CurveCanvas::wheelEvent(QWheelEvent* event) {
+  owner->PaintBox0Wheel(event->position().toPoint(), event->angleDelta().y());
+  event->accept();
+}
+
+void CurveCanvas::contextMenuEvent(QContextMenuEvent* event) {
+  // The right button on a plot clears the cursors; beside it, the graph's menu.
+  const int strip = owner->stripAt(event->pos());
+  if (strip >= 0 && !owner->onPlot(event->pos())) owner->showStripMenu(strip, event->globalPos());
+}
 
 void CurveCanvas::resizeEvent(QResizeEvent*) {
   // FormResize: everything is drawn again for the new size.
@@ -77,7 +106,9 @@ TFormCurve::TFormCurve(app::Workspace& workspace, QWidget* parent) : QMainWindow
   resize(640, 420);
   chooseColour = runColourDialog;
   buildUi();
+  buildTools();
   wireUp();
+  wireTools();
   updateButtons();
 }
 
@@ -183,10 +214,14 @@ void TFormCurve::wireUp() {
   connect(&space, &app::Workspace::recordingShown, this,
           [this](const engine::RecordingDescription& recording, const std::vector<int>& addresses,
                  const std::vector<std::vector<std::string>>& graphs) {
+            live = false;
+            TimerLive->stop();
             setRecording(recording, addresses);
             setGraphs(graphs);
             showRecording();
           });
+  connect(&space, &app::Workspace::recordingStarted, this, &TFormCurve::startRecording);
+  connect(&space, &app::Workspace::recordGrown, this, &TFormCurve::recordGrown);
   connect(&space, &app::Workspace::recordingDetached, this, &TFormCurve::detachRecording);
   connect(&space, &app::Workspace::graphsChanged, this,
           [this](const std::vector<std::vector<std::string>>& graphs, bool reopen) {
@@ -227,6 +262,8 @@ void TFormCurve::setRecording(const engine::RecordingDescription& recording, std
   shown.recording = recording;
   shown.recording.available = std::clamp(recording.available, 0, std::max(recording.recordLength, 0));
   shown.addresses = std::move(addresses);
+  shownSettings = runSettings(space.projectLines());
+  applyOverlays();
   if (!recording.title.empty()) setWindowTitle(qs(recording.title));
   if (!sameAxis) {
     // A different time axis: earlier views and cursor times mean nothing on it.
@@ -241,6 +278,7 @@ void TFormCurve::setRecording(const engine::RecordingDescription& recording, std
 
 void TFormCurve::setGraphs(std::vector<std::vector<std::string>> graphs) {
   shown.graphs = std::move(graphs);
+  loadGraphSettings();
   stale = true;
 }
 
@@ -250,6 +288,9 @@ void TFormCurve::setAvailable(int rows) {
 }
 
 void TFormCurve::detachRecording() {
+  keepShownRun();
+  live = false;
+  TimerLive->stop();
   shown.recording.buffer = nullptr;
   shown.recording.available = 0;
   stale = true;
@@ -301,6 +342,7 @@ void TFormCurve::keyPressEvent(QKeyEvent* event) {
     PaintBox0->update();
     return;
   }
+  if (zoomKey(event->key())) return;
   QMainWindow::keyPressEvent(event);
 }
 
@@ -310,13 +352,17 @@ void TFormCurve::setStatus(const QString& text) { StatusText->setText(text); }
 
 // --- painting -------------------------------------------------------------------
 
-void TFormCurve::renderStrips() {
-  if (!shown.recording.title.empty()) setWindowTitle(qs(shown.recording.title));
+CurveStyle TFormCurve::windowStyle() const {
   CurveStyle style = standardCurveStyle();
   style.background = QColor::fromRgb(dialogColour & 0xFFFFFFu);
   style.frame = palette().color(QPalette::Button);
   style.text = palette().color(QPalette::ButtonText);
-  const CurvePainter painter(style);
+  return style;
+}
+
+void TFormCurve::renderStrips() {
+  if (!shown.recording.title.empty()) setWindowTitle(qs(shown.recording.title));
+  const CurvePainter painter(windowStyle());
   const QSize area = PaintBox0->size();
   strips = painter.layout(area, shown);
   if (!strips.empty()) timeAxis.setPlotWidth(strips.front().plot.width());
@@ -350,6 +396,7 @@ void TFormCurve::paintCanvas(QPainter& painter) {
       painter.drawLine(x, box.plot.top(), x, box.plot.bottom());
     }
   }
+  paintDragBand(painter);
 }
 
 // --- cursors ----------------------------------------------------------------------
@@ -380,6 +427,7 @@ void TFormCurve::updateCursorLabels() {
   LabelPosCursolB->setText(qs(cursorPair.labelB()));
   LabelTdiff->setText(qs(cursorPair.timeDifferenceLabel()));
   LabelFreq->setText(qs(cursorPair.frequencyLabel()));
+  updateReadoutTable();
 }
 
 void TFormCurve::PaintBox0MouseDown(Qt::MouseButton button, QPoint at) {
@@ -403,6 +451,7 @@ void TFormCurve::PaintBox0MouseMove(QPoint at) {
   cursorPair.move(x, time);
   updateCursorLabels();
   showReadout(time);
+  showSpectrumReadout(x);
   PaintBox0->update();
 }
 

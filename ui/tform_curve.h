@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QImage>
 #include <QMainWindow>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,9 +23,13 @@
 #include "engine/record_buffer.h"
 #include "ui/curve_cursors.h"
 #include "ui/curve_painter.h"
+#include "ui/curve_readout.h"
 #include "ui/curve_view.h"
 
 class QAction;
+class QDockWidget;
+class QTableWidget;
+class QTimer;
 class QLabel;
 class QToolBar;
 class QToolButton;
@@ -43,6 +48,10 @@ class CurveCanvas : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -74,6 +83,39 @@ class TFormCurve : public QMainWindow {
   // Draws the strips again from the records (FormPaint).
   void repaintCurves();
 
+  // --- live drawing ----------------------------------------------------------
+  // A run has begun filling the buffer: with live drawing on, the window
+  // shows it and redraws as rows arrive, at most every kLiveIntervalMs.
+  void startRecording(const engine::RecordingDescription& recording, std::vector<int> addresses,
+                      std::vector<std::vector<std::string>> graphs);
+  void recordGrown(int rows);
+  bool liveDrawing() const;
+  static constexpr int kLiveIntervalMs = 100;
+  static constexpr int kLiveCostShare = 33;  // the interval is at least this many times a repaint's cost
+
+  // --- per graph: vertical axis, grid, spectrum -----------------------------------------
+  const std::vector<GraphSettings>& graphSettings() const { return shown.settings; }
+  // Fixed bounds (nothing: automatic again); kept in the project.
+  void setGraphRange(int graph, std::optional<AxisRange> range);
+  void setGraphGrid(int graph, bool on);  // kept in the project
+  void setGraphSpectrum(int graph, bool on);
+  // Asks for a graph's bounds; tests put their own in its place.
+  std::function<std::optional<AxisRange>(int graph, const AxisRange& current)> askRange;
+
+  // --- earlier runs ----------------------------------------------------------------------
+  static constexpr int kMaxKeptRuns = 4;
+  int keptRuns() const { return static_cast<int>(kept.size()); }
+  void clearKeptRuns();
+
+  // --- cursor table and pictures -----------------------------------------------------------
+  std::vector<ReadoutRow> readout() const;
+  QString readoutTableText() const;  // what the copy command puts on the clipboard
+  // Saves the view as it is drawn, at a size, as PNG or SVG by the name's
+  // extension (PNG without one). False after the message.
+  bool savePicture(const QString& path, QSize size);
+  // Asks for the picture's size; tests put their own in its place.
+  std::function<std::optional<QSize>(QSize current)> askPictureSize;
+
   // --- state for the simulator window and tests ----------------------------
   const CurveScene& scene() const { return shown; }
   const CurveView& view() const { return timeAxis; }
@@ -98,6 +140,13 @@ class TFormCurve : public QMainWindow {
   // Mouse on a plot box, in canvas coordinates.
   void PaintBox0MouseDown(Qt::MouseButton button, QPoint at);
   void PaintBox0MouseMove(QPoint at);
+  // Wheel: the time axis zooms around the pointer (delta in eighths of a degree).
+  void PaintBox0Wheel(QPoint at, int delta);
+  void MenuPictureClick();
+  void MenuOverlayClick();
+  void MenuOverlayClearClick();
+  void MenuGridClick();
+  void MenuLiveClick();
 
   // The save itself: displayed records or all, to a file.
   bool saveRecords(bool displayedOnly, const QString& path);
@@ -106,6 +155,7 @@ class TFormCurve : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class CurveCanvas;
@@ -123,6 +173,25 @@ class TFormCurve : public QMainWindow {
   void showReadout(double time);
   void setStatus(const QString& text);
   void clearCursors();
+  void buildTools();
+  void wireTools();
+  void liveTick();
+  void keepShownRun();
+  void applyOverlays();
+  void loadGraphSettings();
+  void storeGraphSettings();
+  void updateReadoutTable();
+  void showSpectrumReadout(int x);
+  int stripAt(QPoint at) const;        // strip whose frame holds the point, or -1
+  bool onAxis(QPoint at, int& strip) const;  // on the value labels left of a plot box
+  void showStripMenu(int strip, QPoint global);
+  // The pointer's press on the canvas, for a drag or a click at release.
+  void pressCanvas(Qt::MouseButton button, QPoint at);
+  void dragCanvas(QPoint at);
+  void releaseCanvas(Qt::MouseButton button, QPoint at);
+  bool zoomKey(int key);
+  void paintDragBand(QPainter& painter);
+  CurveStyle windowStyle() const;
   int plotX(QPoint at) const;  // pointer x within the plot boxes, clamped
   bool onPlot(QPoint at) const;
   app::Dialogs& dialogs() { return space.dialogs(); }
@@ -167,6 +236,34 @@ class TFormCurve : public QMainWindow {
   QAction* MenuBack = nullptr;
   QAction* Color = nullptr;
   QAction* MenuRedraw = nullptr;
+  QAction* MenuPicture = nullptr;
+  QAction* MenuGrid = nullptr;
+  QAction* MenuLive = nullptr;
+  QAction* MenuOverlay = nullptr;
+  QAction* MenuOverlayClear = nullptr;
+  QAction* MenuReadout = nullptr;
+  QDockWidget* DockReadout = nullptr;
+  QTableWidget* TableReadout = nullptr;
+  QTimer* TimerLive = nullptr;
+
+  // A run kept for the overlay: its own copy of the rows, and the project's
+  // parameter and run settings when it was made.
+  struct KeptRun {
+    std::vector<float> cells;
+    engine::RecordingDescription recording;  // buffer: into cells
+    std::vector<std::string> settings;       // "name=value"
+  };
+  std::deque<KeptRun> kept;                  // oldest first
+  std::vector<std::string> shownSettings;    // of the recording on show
+  bool live = false;                         // the recording on show is still filling
+  int liveCostMs = 0;                        // the last live repaint's cost
+  // Drag state of the canvas.
+  enum class Drag { none, pending, pan, axis };
+  Drag drag = Drag::none;
+  QPoint pressAt;
+  QPoint dragAt;
+  int dragStrip = -1;
+  double pressStart = 0.0;
 };
 
 }  // namespace orvex::ui

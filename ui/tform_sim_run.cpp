@@ -80,6 +80,8 @@ void TFormSim::startSimulation() {
   }
   StatusPanel1->clear();
   setSimulatingState(true);
+  // The buffer is allocated and stays put until the run ends: the curves may grow.
+  space.startRecording(run->recording(), run->recordVariables(), graphNames());
   sliceSteps = 256;
   TimerSimRun->start();
 }
@@ -95,6 +97,7 @@ void TFormSim::TimerSimRunTimer() {
   if (spent < budget / 2 && sliceSteps < (uint64_t{1} << 24)) sliceSteps *= 2;
   else if (spent > budget * 2 && sliceSteps > 1) sliceSteps /= 2;
   ProgressSim->setValue(static_cast<int>(run->progressFraction() * ProgressSim->maximum()));
+  space.growRecording(run->rowsRecorded());
   inSlice = false;
   if (state != engine::RunState::running) finishSimulation(true);
 }

@@ -84,7 +84,7 @@ TEST(CurvePainter, CurvePixelsSitWhereTheValuesAre) {
     rec.at(r, 0) = r < 500 ? 0.0f : 1.0f;
     rec.at(r, 1) = -1.0f;
   }
-  CurveScene scene{rec.description, {{"x"}, {"y"}}, {1, 2}};
+  CurveScene scene{rec.description, {{"x"}, {"y"}}, {1, 2}, {}, {}};
   const Drawn drawn = draw(scene, QSize(800, 400));
   ASSERT_TRUE(drawn.result.drawn);
   ASSERT_EQ(drawn.result.ranges.size(), 2u);
@@ -105,7 +105,7 @@ TEST(CurvePainter, EnvelopeKeepsASingleSpikeInAMillionRows) {
   Recording rec({"s"}, 1'000'000, 10.0);
   rec.at(654'321, 0) = 1.0f;
   rec.at(100'000, 0) = -1.0f;
-  CurveScene scene{rec.description, {{"s"}}, {1}};
+  CurveScene scene{rec.description, {{"s"}}, {1}, {}, {}};
   const Drawn drawn = draw(scene, QSize(900, 300));
   const QRect& plot = drawn.boxes[0].plot;
   const AxisRange& range = drawn.result.ranges.at(0);
@@ -123,7 +123,7 @@ TEST(CurvePainter, EnvelopeKeepsASingleSpikeInAMillionRows) {
 
 TEST(CurvePainter, SignalOutsideTheRecordingStopsThePaintWithTheAddresses) {
   Recording rec({"a", "b"}, 10, 1.0);
-  CurveScene scene{rec.description, {{"a"}, {"c"}}, {3, 7}};
+  CurveScene scene{rec.description, {{"a"}, {"c"}}, {3, 7}, {}, {}};
   const Drawn drawn = draw(scene, QSize(600, 300));
   EXPECT_EQ(drawn.result.status, "変数 c の選択と記録3 7 のと間に矛盾があります");
   EXPECT_EQ(drawn.result.ranges.size(), 1u);
@@ -132,7 +132,7 @@ TEST(CurvePainter, SignalOutsideTheRecordingStopsThePaintWithTheAddresses) {
 TEST(CurvePainter, NoRecordsDrawsEmptyPlots) {
   Recording rec({"a"}, 10, 1.0);
   rec.description.recordTime = 0.0f;
-  CurveScene scene{rec.description, {{"a"}}, {1}};
+  CurveScene scene{rec.description, {{"a"}}, {1}, {}, {}};
   const Drawn drawn = draw(scene, QSize(600, 300));
   EXPECT_FALSE(drawn.result.drawn);
   EXPECT_EQ(pixel(drawn, 0, 10, 10), 0xA0A0A0u);

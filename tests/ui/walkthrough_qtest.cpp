@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QAction>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include "tests/app/desktop_fixture.h"
@@ -115,6 +117,73 @@ TEST_F(Walkthrough, PidExampleFromOpeningToSavedCurves) {
   EXPECT_GT(saved.count("\r\n"), 50);
   EXPECT_EQ(sim->statusText(0), "表示データを保存しました");
   shot("7_saved");
+}
+
+// Tuning the PID example as an engineer does: compare a gain change with the
+// run before it, read the overshoot from the cursor table, export the view,
+// then look at the filter example's spectrum.
+TEST_F(Walkthrough, TuningWithEarlierRunsCursorTableExportAndSpectrum) {
+  start(copyExample("pid_loop"));
+  main->findChild<QToolButton*>("ToolBtnGen")->click();
+  ASSERT_TRUE(sim->isVisible());
+  curve->findChild<QAction*>("MenuOverlay")->trigger();
+  auto simulate = [&] {
+    sim->findChild<QToolButton*>("ToolBtnSim")->click();
+    QElapsedTimer clock;
+    clock.start();
+    while (sim->simulating() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(sim->simulating());
+  };
+  simulate();
+  QLineEdit* kp = sim->parameterEdit(0);
+  kp->setText("6");
+  QTest::keyClick(kp, Qt::Key_Return);
+  simulate();
+  curve->move(0, 0);
+  curve->resize(1100, 700);
+  QCoreApplication::processEvents();
+  curve->plotImage();
+  ASSERT_EQ(curve->scene().overlays.size(), 1u);
+  EXPECT_EQ(curve->scene().overlays[0].label, "1回前: Kp=2.0");
+
+  // Cursors over the first step of the set point, 0 s to 2 s: the overshoot
+  // is the peak of pv over its final value.
+  const int width = curve->boxes().front().plot.width();
+  clickPlot(0, 1);
+  clickPlot(0, 1);
+  const int x2 = static_cast<int>(std::lround(1.95 * width / 8.0));
+  clickPlot(0, x2);
+  clickPlot(0, x2);
+  ASSERT_TRUE(curve->cursors().bothPlaced());
+  const std::vector<ReadoutRow> rows = curve->readout();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1].name, "pv");
+  EXPECT_GT(rows[1].max, 1.0) << "a gain of 6 overshoots";
+  EXPECT_NEAR(rows[1].atB, 1.0, 0.05) << "and settles by 2 s";
+  shot("8_tuned");
+
+  curve->askPictureSize = [](QSize) { return QSize(1000, 500); };
+  for (const char* name : {"tuned.png", "tuned.svg"}) {
+    dialogs.files = {folder.filePath(name)};
+    curve->findChild<QAction*>("MenuPicture")->trigger();
+    EXPECT_TRUE(QFile::exists(folder.filePath(name))) << name;
+  }
+  const QString shots = qEnvironmentVariable("ORVEXS_SHOTS");
+  if (!shots.isEmpty()) {
+    QFile::copy(folder.filePath("tuned.png"), shots + "/9_exported.png");
+    QFile::copy(folder.filePath("tuned.svg"), shots + "/9_exported.svg");
+  }
+
+  restart();
+  start(copyExample("filter_chain"));
+  main->findChild<QToolButton*>("ToolBtnGen")->click();
+  simulate();
+  curve->resize(1100, 700);
+  curve->setGraphSpectrum(0, true);
+  curve->setGraphGrid(0, true);
+  curve->plotImage();
+  ASSERT_FALSE(curve->lastPaint().spectra[0].empty());
+  shot("10_spectrum");
 }
 
 }  // namespace
