@@ -234,6 +234,9 @@ class Workspace : public QObject {
                         const std::vector<std::vector<std::string>>& graphs);
   void recordGrown(int rows);
   void recordingDetached();
+  // A simulation to draw under the recording on show, with its legend text;
+  // it goes with the next recording.
+  void comparisonShown(const engine::RecordingDescription& simulated, const QString& label);
   void resultsStaleChanged(Staleness why);
   void rerunRequested();
   void graphsChanged(const std::vector<std::vector<std::string>>& graphs, bool reopen);

@@ -216,9 +216,23 @@ void TFormCurve::wireUp() {
                  const std::vector<std::vector<std::string>>& graphs) {
             live = false;
             TimerLive->stop();
+            comparison.reset();
             setRecording(recording, addresses);
             setGraphs(graphs);
             showRecording();
+          });
+  connect(&space, &app::Workspace::comparisonShown, this,
+          [this](const engine::RecordingDescription& simulated, const QString& label) {
+            KeptRun run;
+            const std::size_t cells =
+                static_cast<std::size_t>(std::max(simulated.available, 0)) * static_cast<std::size_t>(simulated.columns);
+            run.cells.assign(simulated.buffer, simulated.buffer + cells);
+            run.recording = simulated;
+            run.recording.buffer = run.cells.data();
+            run.settings = {label.toStdString()};
+            comparison = std::move(run);
+            applyOverlays();
+            repaintCurves();
           });
   connect(&space, &app::Workspace::recordingStarted, this, &TFormCurve::startRecording);
   connect(&space, &app::Workspace::recordGrown, this, &TFormCurve::recordGrown);

@@ -254,6 +254,7 @@ class TFormCurve : public QMainWindow {
     std::vector<std::string> settings;       // "name=value"
   };
   std::deque<KeptRun> kept;                  // oldest first
+  std::optional<KeptRun> comparison;         // the simulation a unit recording is compared with
   std::vector<std::string> shownSettings;    // of the recording on show
   bool live = false;                         // the recording on show is still filling
   int liveCostMs = 0;                        // the last live repaint's cost

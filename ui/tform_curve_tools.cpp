@@ -517,6 +517,8 @@ void TFormCurve::keepShownRun() {
 
 void TFormCurve::applyOverlays() {
   shown.overlays.clear();
+  if (comparison) shown.overlays.push_back({comparison->recording, comparison->settings.front()});
+  stale = true;
   if (!MenuOverlay->isChecked()) return;
   const int count = static_cast<int>(kept.size());
   for (int i = 0; i < count; ++i) {

@@ -357,6 +357,16 @@ void TFormSim::ToolBtnCompareClick() {
     lines << line;
   }
   space.showMessages(lines);
+  // The simulation under the unit's curves, from the cycle the recording
+  // started at.
+  engine::RecordingDescription under = simulation.recording();
+  const int skip = static_cast<int>(made.firstStamp / static_cast<std::uint32_t>(made.thin));
+  if (skip < under.available) {
+    under.buffer += static_cast<std::size_t>(skip) * static_cast<std::size_t>(under.columns);
+    under.available -= skip;
+    under.recordLength = under.available;
+    emit space.comparisonShown(under, QStringLiteral("シミュレーション"));
+  }
 }
 
 }  // namespace orvex::ui

@@ -848,6 +848,10 @@ TEST_F(SimWindow, ARecordingFromTheVirtualUnitFillsTheCurveWindowWithDutyAndStam
   const QString report = main->findChild<QPlainTextEdit*>("MemoErr")->toPlainText();
   EXPECT_TRUE(report.contains("◇実機とシミュレーションの比較（40 記録")) << report.toStdString();
   EXPECT_EQ(report.count("許容差の内です"), 3) << report.toStdString();
+  // ... and is drawn under the unit's curves, from the cycle the recording began.
+  ASSERT_EQ(curve->scene().overlays.size(), 1u);
+  EXPECT_EQ(curve->scene().overlays[0].label, "シミュレーション");
+  EXPECT_EQ(curve->scene().overlays[0].recording.buffer[0], shown.buffer[0]);
 
   child<QToolButton>("ToolBtnStop")->click();
   EXPECT_FALSE(sim->isRunning());
