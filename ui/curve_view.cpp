@@ -29,12 +29,22 @@ void CurveView::setPlotWidth(int pixels) {
 }
 
 void CurveView::layOutFull() {
-  float step = 1.0f;
-  // RoundTime takes a record time of 0 to an empty view from 0 to 0.
-  const double end = base::RoundTime(static_cast<float>(recTime), true, step);
-  setTimes(0.0, end);
-  now.tickStep = step;
-  now.tickCount = ticksFor(end, step);
+  if (!(recTime > 0.0) || width < kMinTickedWidth) {
+    float step = 1.0f;
+    // RoundTime takes a record time of 0 to an empty view from 0 to 0.
+    const double end = base::RoundTime(static_cast<float>(recTime), true, step);
+    setTimes(0.0, end);
+    now.tickStep = step;
+    now.tickCount = ticksFor(end, step);
+    now.freeTicks = false;
+    return;
+  }
+  // The axis ends with the data (1.024 s of an FFT block is not drawn to
+  // 1.2 s), its ticks on 1, 2 or 5 times a power of ten inside it.
+  setTimes(0.0, recTime);
+  now.tickStep = niceStep(recTime, 8);
+  now.tickCount = std::max(1, static_cast<int>(std::lround(recTime / now.tickStep)));
+  now.freeTicks = std::fabs(std::remainder(recTime, now.tickStep)) > now.tickStep * 1e-6;
 }
 
 int CurveView::ticksFor(double span, double step) const {
@@ -87,19 +97,20 @@ CurveView::Zoom CurveView::zoomIn() {
 
 CurveView::Zoom CurveView::zoomInBetween(double t1, double t2) {
   if (depth() >= kMaxDepth) return Zoom::tooDeep;
-  const double left = std::min(t1, t2);
+  const double left = std::max(0.0, std::min(t1, t2));
   const double right = std::max(t1, t2);
-  float unused = 0.0f;
-  float step = 1.0f;
-  // A cursor at the plot's left edge of the full view gives a start of 0,
-  // which the round-time rule leaves at 0.
-  const double start = left > 0.0 ? base::RoundTime(static_cast<float>(left), false, unused) : 0.0;
-  const double span = base::RoundTime(static_cast<float>(right - left), true, step);
-  if (tooNarrow(start, start + span)) return Zoom::tooNarrow;
+  if (!(right > left)) return Zoom::tooNarrow;
+  // Both cursors stay in sight, and the ticks fall on 1, 2 or 5 times a
+  // power of ten: the edges are the multiples of that step around them.
+  const double step = niceStep(right - left, 10);
+  const double start = std::floor(left / step + 1e-9) * step;
+  double end = std::ceil(right / step - 1e-9) * step;
+  if (end <= start) end = start + step;
+  if (tooNarrow(start, end)) return Zoom::tooNarrow;
   stack.push_back(now);
-  setTimes(start, start + span);
+  setTimes(start, end);
   now.tickStep = step;
-  now.tickCount = ticksFor(span, step);
+  now.tickCount = std::max(1, static_cast<int>(std::lround((end - start) / step)));
   now.freeTicks = false;
   isZoomed = true;
   return Zoom::done;

@@ -2,6 +2,8 @@
 // out with the stack, and the four paging moves with their button states.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ui/curve_view.h"
 
 namespace orvex::ui {
@@ -9,7 +11,7 @@ namespace {
 
 constexpr double kTol = 1e-6;
 
-TEST(CurveView, FullViewRoundsTheRecordTimeUpAndTicksIt) {
+TEST(CurveView, FullViewEndsWithTheDataAndTicksOnRoundSteps) {
   struct Row {
     double recordTime;
     double end;
@@ -17,7 +19,8 @@ TEST(CurveView, FullViewRoundsTheRecordTimeUpAndTicksIt) {
     int ticks;
   };
   const Row rows[] = {
-      {1.0, 1.0, 0.2, 5}, {7.3, 8.0, 1.0, 8}, {35.0, 36.0, 4.0, 9}, {0.55, 0.55, 0.05, 11}, {4.0, 4.0, 0.5, 8},
+      {1.0, 1.0, 0.2, 5}, {7.3, 7.3, 1.0, 7},   {35.0, 35.0, 5.0, 7},
+      {0.55, 0.55, 0.1, 6}, {4.0, 4.0, 0.5, 8}, {1.024, 1.024, 0.2, 5},  // the FFT example's block
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.recordTime);
@@ -98,7 +101,7 @@ TEST(CurveView, FullViewIgnoresPagingAndItsButtonsAreOff) {
   for (CurveView::Move move : {CurveView::Move::nextPage, CurveView::Move::previousTick}) {
     view.move(move);
     EXPECT_NEAR(view.span().start, 0.0, kTol);
-    EXPECT_NEAR(view.span().end, 8.0, 1e-5);
+    EXPECT_NEAR(view.span().end, 7.3, 1e-5);
   }
   EXPECT_FALSE(view.canMoveLeft());
   EXPECT_FALSE(view.canMoveRight());
@@ -118,15 +121,34 @@ TEST(CurveView, ZoomInHalvesAndCursorZoomRoundsToRoundTimes) {
   EXPECT_FALSE(view.canMoveLeft());
   EXPECT_TRUE(view.canMoveRight());
 
-  // Between 1.23 s and 2.61 s: the start 1.23 rounds down to 1.2, the span
-  // 1.38 up to 1.4 with ticks of 0.2.
+  // Between 1.23 s and 2.61 s: both cursors stay in sight (rounding the
+  // start and the span separately gave 1.2 to 2.6 and lost the right one),
+  // the edges on ticks of 0.2.
   ASSERT_EQ(view.zoomInBetween(2.61, 1.23), CurveView::Zoom::done);
   EXPECT_NEAR(view.span().start, 1.2, 1e-5);
-  EXPECT_NEAR(view.span().end, 2.6, 1e-5);
+  EXPECT_NEAR(view.span().end, 2.8, 1e-5);
   EXPECT_NEAR(view.span().tickStep, 0.2, 1e-6);
-  EXPECT_EQ(view.span().tickCount, 7);
+  EXPECT_EQ(view.span().tickCount, 8);
   EXPECT_EQ(view.span().first, 1200);
   EXPECT_EQ(view.depth(), 2);
+
+  // The case a user met: cursors at 2.31 and 3.986, and zooms repeated.
+  const struct {
+    double a, b;
+  } pairs[] = {{2.31, 3.986}, {2.52, 2.83}, {2.611, 2.6125}};
+  CurveView again;
+  again.reset(8.0, 80000);
+  again.setPlotWidth(500);
+  for (const auto& p : pairs) {
+    ASSERT_EQ(again.zoomInBetween(p.a, p.b), CurveView::Zoom::done);
+    EXPECT_LE(again.span().start, p.a);
+    EXPECT_GE(again.span().end, p.b);
+    const double step = again.span().tickStep;
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6 || std::fabs(mantissa - 5) < 1e-6)
+        << step;
+    EXPECT_NEAR(std::remainder(again.span().start, step), 0.0, step * 1e-6);
+  }
 
   // A cursor at the full view's left edge gives a start of 0.
   CurveView edge;
@@ -135,7 +157,7 @@ TEST(CurveView, ZoomInHalvesAndCursorZoomRoundsToRoundTimes) {
   ASSERT_EQ(edge.zoomInBetween(0.0, 0.37), CurveView::Zoom::done);
   EXPECT_NEAR(edge.span().start, 0.0, kTol);
   EXPECT_NEAR(edge.span().end, 0.4, 1e-5);
-  EXPECT_NEAR(edge.span().tickStep, 0.04, 1e-6);
+  EXPECT_NEAR(edge.span().tickStep, 0.05, 1e-6);
 }
 
 TEST(CurveView, ZoomOutReturnsToThePreviousViewKeptAtThePresentPlace) {
