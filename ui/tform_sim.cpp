@@ -535,7 +535,10 @@ void TFormSim::applyLayoutKeys() {
   const int posSplitC = keyInt(space.projectLines(), base::projectkey::kPosSplitC, 70);
   PanelAdj->setVisible(viewTrack);
   ToolButton2->setChecked(viewTrack);
-  resize(std::clamp(widthSim, minimumWidth(), maximumWidth()), height());
+  // Never narrower than the toolbar: a button in its overflow menu is as
+  // good as missing (a project saved before a button was added is narrower).
+  const int narrowest = std::clamp(toolBarWidth(), minimumWidth(), maximumWidth());
+  resize(std::clamp(widthSim, narrowest, maximumWidth()), height());
   Splitter->setSizes({std::max(posSplit, 60), std::max(widthCon, 60)});
   LBoxVars->setFixedWidth(std::clamp(posVar, 40, 400));
   LabelVar->setFixedWidth(LBoxVars->width());

@@ -45,8 +45,9 @@ std::optional<device::DeviceRunRequest> TFormSim::prepareDeviceRun(bool record) 
   if (!inputs) return std::nullopt;
   inputs->unitRunButtonDown = true;
 
-  // The record buffer may be replaced: nothing reads it meanwhile.
-  space.detachRecording();
+  // A recording may replace the record buffer: nothing reads it meanwhile.
+  // Without one the recording on show stays as it is.
+  if (record) space.detachRecording();
   engine::SimulationRun preparation(machine(), recordBuffer(), *reporter, *compiled);
   preparation.inputs = std::move(*inputs);
   if (const Status ready = preparation.prepareRun(); !ready) {
@@ -84,8 +85,8 @@ std::optional<device::DeviceRunRequest> TFormSim::prepareDeviceRun(bool record) 
     lastUnitRecording.stored = 0;
     ToolBtnCompare->setEnabled(false);
   }
-  if (!layOutRecording(preparation)) return std::nullopt;
   if (record) {
+    if (!layOutRecording(preparation)) return std::nullopt;
     request.recordingArmed = true;
     request.recordTarget = recordTarget();
   }

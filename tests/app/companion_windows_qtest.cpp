@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -186,6 +187,23 @@ TEST_F(UnitActions, ARomWriteWhoseReplyNeverComesSaysSo) {
   ASSERT_FALSE(dialogs.messages.isEmpty());
   EXPECT_TRUE(dialogs.messages.back().contains("ROM化を中止しました"));
   EXPECT_FALSE(sent("#07%saveCmd"));
+}
+
+TEST_F(UnitActions, TheCurvesOnShowOutliveACommandFile) {
+  sim->findChild<QLineEdit*>("EditRec")->setText("0.2");
+  sim->findChild<QToolButton*>("ToolBtnSim")->click();
+  QElapsedTimer clock;
+  clock.start();
+  while (sim->simulating() && clock.elapsed() < 20000) QTest::qWait(20);
+  ASSERT_TRUE(curve->isVisible());
+  const int rows = curve->scene().recording.available;
+  ASSERT_GT(rows, 0);
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(folder.path());
+  main->MenuCmdFileClick();
+  QDir::setCurrent(before);
+  EXPECT_EQ(curve->scene().recording.available, rows);
+  EXPECT_NE(curve->scene().recording.buffer, nullptr);
 }
 
 TEST_F(UnitActions, CommandFileHoldsTheDownloadAndNothingReachesTheUnit) {
