@@ -238,7 +238,8 @@ void CurvePainter::paintTicks(QPainter& painter, const StripBoxes& box, int name
   const ViewSpan& span = view.span();
   std::vector<AxisTick> ticks;
   for (const TimeTick& tick : timeTicks(span, box.plot.width())) {
-    ticks.push_back({tick.x, qs(engine::generalNumber(tick.time, 4))});
+    // Long runs read "20000", not "2e+04"; decimals as the tick step needs.
+    ticks.push_back({tick.x, qs(engine::axisTimeText(tick.time, span.tickStep))});
   }
   paintTickMarks(painter, box, nameWidth, ticks);
 }

@@ -228,7 +228,10 @@ TEST(CurveLayers, PicturesOfTheViewReadBack) {
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
   EXPECT_EQ(root, "svg");
   EXPECT_EQ(title, "シミュレーション結果");
-  for (const char* text : {"a", "b", "0.5", "1"}) EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+  // Time labels carry the decimals their tick step (0.05 here) needs.
+  for (const char* text : {"a", "b", "0.50", "1.00"}) {
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << " in " << texts.join("|").toStdString();
+  }
 }
 
 TEST(CurveLayers, AxisLinesOfAProjectReadBackAndBadOnesCountAsDefaults) {
