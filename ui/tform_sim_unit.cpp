@@ -43,6 +43,8 @@ std::optional<device::DeviceRunRequest> TFormSim::prepareDeviceRun(bool record) 
   if (!commitRunEdits()) return std::nullopt;
   std::optional<engine::RunInputs> inputs = runInputsFromWindow();
   if (!inputs) return std::nullopt;
+  // A recording longer than memory allows is refused with what it needs.
+  if (record && !runSizeAccepted(inputs->settings, inputs->recordNames.size())) return std::nullopt;
   inputs->unitRunButtonDown = true;
 
   // A recording may replace the record buffer: nothing reads it meanwhile.

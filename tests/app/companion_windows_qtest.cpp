@@ -206,6 +206,17 @@ TEST_F(UnitActions, TheCurvesOnShowOutliveACommandFile) {
   EXPECT_NE(curve->scene().recording.buffer, nullptr);
 }
 
+TEST_F(UnitActions, ARecordingLargerThanTheMemoryBudgetIsRefusedBeforeItStarts) {
+  sim->setRecordBudget(1000);  // bytes
+  sim->findChild<QLineEdit*>("EditRec")->setText("100");
+  sim->findChild<QToolButton*>("ToolBtnRec")->click();
+  EXPECT_FALSE(sim->recordingFromUnit());
+  EXPECT_FALSE(unit->running());
+  EXPECT_TRUE(unit->frames().empty());
+  ASSERT_FALSE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(dialogs.messages.back().contains("MB")) << dialogs.messages.back().toStdString();
+}
+
 TEST_F(UnitActions, CommandFileHoldsTheDownloadAndNothingReachesTheUnit) {
   const QString before = QDir::currentPath();
   QDir::setCurrent(folder.path());
