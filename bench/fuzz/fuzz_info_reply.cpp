@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int override = (data[0] & 0x80) ? data[0] & 0x3F : 0;
   orvex::Result<InfoReply> reply = decodeInfoReply(raw, override);
   if (!reply) return 0;
-  if (reply->info.deviceRevision <= 0 && override == 0) __builtin_trap();  // accepted without a revision
+  // Four digits at most, so "0000" is the lowest a unit can report.
+  if (override == 0 && (reply->info.deviceRevision < 0 || reply->info.deviceRevision > 9999)) __builtin_trap();
   (void)connectionStatusText(*reply);
   (void)flashMonitorLines(reply->flash);
   (void)infoSummaryLines(*reply);
