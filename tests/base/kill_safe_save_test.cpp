@@ -65,6 +65,13 @@ TEST(KillSafeSave, EveryFileIsOldOrNewAfterSigkill) {
   const fs::path folder = fs::temp_directory_path() / ("orvex_kill_save_" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
+  struct Cleanup {
+    fs::path path;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } cleanup{folder};
   const Version versions[2] = {version(0), version(1)};
 
   // Each file's two acceptable contents, from saves that ran to the end.
@@ -111,12 +118,14 @@ TEST(KillSafeSave, EveryFileIsOldOrNewAfterSigkill) {
       }
       ::close(ready[1]);
       char byte = 0;
-      ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the writer is about to save
+      const bool started = ::read(ready[0], &byte, 1) == 1;  // the writer is about to save
       ::close(ready[0]);
-      std::this_thread::sleep_for(std::chrono::microseconds(rng() % window));
+      if (started) std::this_thread::sleep_for(std::chrono::microseconds(rng() % window));
+      // Killed and reaped before anything is asserted, so no writer outlives the test.
       ::kill(child, SIGKILL);
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(started);
       ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: a save failed";
       ++kills;
 
@@ -140,7 +149,6 @@ TEST(KillSafeSave, EveryFileIsOldOrNewAfterSigkill) {
   }
   EXPECT_GE(kills, 50);
   EXPECT_GT(cutShort, 0) << "no kill landed inside a write";
-  fs::remove_all(folder);
 }
 
 }  // namespace
