@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "compiler/compiler.h"
@@ -15,14 +16,24 @@
 
 namespace {
 
+// The folder goes when the process ends, so neither a fuzzing session nor
+// a test run leaves it behind.
+struct TempFolder {
+  std::string path;
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 std::string folder() {
-  static std::string path = [] {
+  static const TempFolder temp{[] {
     char templ[] = "/tmp/orvex-fuzz-XXXXXX";
     const char* made = mkdtemp(templ);
     if (!made) std::abort();
     return std::string(made) + "/";
-  }();
-  return path;
+  }()};
+  return temp.path;
 }
 
 std::string programFor(const uint8_t* d) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "base/project_model.h"
@@ -27,8 +28,18 @@ void writeFile(const std::string& path, const void* data, std::size_t size) {
   std::fclose(f);
 }
 
+// The folder goes when the process ends, so neither a fuzzing session nor
+// a test run leaves it behind.
+struct TempFolder {
+  std::string path;
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 std::string folder() {
-  static std::string path = [] {
+  static const TempFolder temp{[] {
     char templ[] = "/tmp/orvex-fuzzp-XXXXXX";
     const char* made = mkdtemp(templ);
     if (!made) std::abort();
@@ -37,8 +48,8 @@ std::string folder() {
     writeFile(dir + "p.txt", main.data(), main.size());
     writeFile(dir + "a.txt", "var q;\r\n", 8);
     return dir;
-  }();
-  return path;
+  }()};
+  return temp.path;
 }
 
 }  // namespace
