@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test. Window tests use Qt's offscreen platform: no display needed.
+# runs every test, then the threaded core under ThreadSanitizer. Window tests use Qt's offscreen platform: no display needed.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -13,3 +13,5 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$BUILD" --output-on-failure -j2
+# The threaded core once more, under ThreadSanitizer (a build of its own).
+./scripts/tsan.sh
