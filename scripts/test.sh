@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test, then the threaded core under ThreadSanitizer. Window tests use Qt's offscreen platform: no display needed.
+# runs every test, then the threaded core under ThreadSanitizer. Window
+# tests use Qt's offscreen platform: no display needed.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
