@@ -11,4 +11,8 @@ cmake --build "$BUILD" -j2 --target orvex_tsan_tests
 # program: this compiler's TSan runtime cannot always map its shadow memory
 # when a kernel randomises with more bits than it expects.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-exec setarch "$(uname -m)" -R "$BUILD/tests/orvex_tsan_tests"
+# Where the sandbox refuses to change the personality, run it as it is.
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  exec setarch "$(uname -m)" -R "$BUILD/tests/orvex_tsan_tests"
+fi
+exec "$BUILD/tests/orvex_tsan_tests"
