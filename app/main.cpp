@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <QToolButton>
 #include <exception>
 #include <string>
 #include <vector>
@@ -29,9 +28,7 @@ void scheduleSnapshot(orvex::app::TFormMain& formMain) {
   const QString click = qEnvironmentVariable("ORVEXS_CLICK");
   const int delay = qEnvironmentVariableIntValue("ORVEXS_SNAPSHOT_MS") > 0 ? qEnvironmentVariableIntValue("ORVEXS_SNAPSHOT_MS") : 3000;
   if (!click.isEmpty()) {
-    QTimer::singleShot(delay / 2, &formMain, [&formMain, click] {
-      if (auto* button = formMain.findChild<QToolButton*>(click)) button->click();
-    });
+    QTimer::singleShot(delay / 2, &formMain, [&formMain, click] { formMain.clickToolButton(click); });
   }
   QTimer::singleShot(delay, &formMain, [path] {
     if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(path);

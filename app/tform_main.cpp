@@ -657,6 +657,13 @@ void TFormMain::openReference(const QString& anchor) {
   setStatusText(1, address.toString());
 }
 
+bool TFormMain::clickToolButton(const QString& name) {
+  auto* button = ToolBar->findChild<QToolButton*>(name);
+  if (button == nullptr) return false;
+  button->click();
+  return true;
+}
+
 void TFormMain::MenuHowToClick() { openReference(QString()); }
 
 void TFormMain::MenuProgramClick() { openReference(QStringLiteral("language")); }

@@ -38,7 +38,7 @@ extern "C" void onInterrupt(int) { gInterrupted = 1; }
 struct Options {
   std::string input;
   std::vector<engine::SweepAxis> axes;
-  std::vector<engine::MetricSpec> metrics;
+  std::vector<engine::MetricChoice> metrics;
   int jobs = 0;
   std::optional<uint64_t> random;
   uint32_t seed = 1;
@@ -84,7 +84,7 @@ std::optional<int> parseArgs(int argc, char* argv[], Options& options) {
       }
       options.axes.push_back(*axis);
     } else if (name == "--metric") {
-      std::optional<engine::MetricSpec> metric = engine::parseMetric(value, problem);
+      std::optional<engine::MetricChoice> metric = engine::parseMetric(value, problem);
       if (!metric) return usageError(problem);
       options.metrics.push_back(*metric);
     } else if (name == "--jobs") {
@@ -153,7 +153,7 @@ std::string csvText(const Options& options, const std::vector<engine::SweepRow>&
     text += value;
   };
   for (const engine::SweepAxis& axis : options.axes) field(axis.name);
-  for (const engine::MetricSpec& metric : options.metrics) field(metric.text);
+  for (const engine::MetricChoice& metric : options.metrics) field(metric.text);
   field("status");
   text += '\n';
   for (const engine::SweepRow& row : rows) {
@@ -228,7 +228,7 @@ int sweepCommand(int argc, char* argv[]) {
                         (names.empty() ? std::string(" (it has none)") : " (parameters: " + names + ")"));
     }
   }
-  for (const engine::MetricSpec& metric : options.metrics) {
+  for (const engine::MetricChoice& metric : options.metrics) {
     for (const std::string& name : {metric.signal, metric.reference}) {
       if (name.empty() || std::find(setup.signalNames.begin(), setup.signalNames.end(), name) != setup.signalNames.end()) {
         continue;

@@ -118,41 +118,41 @@ std::vector<uint64_t> sweepIndexes(uint64_t gridPoints, std::optional<uint64_t> 
   return slice;
 }
 
-std::optional<MetricSpec> parseMetric(std::string_view text, std::string& problem) {
+std::optional<MetricChoice> parseMetric(std::string_view text, std::string& problem) {
   static constexpr std::pair<std::string_view, MetricKind> kKinds[] = {
       {"final", MetricKind::final}, {"min", MetricKind::min},   {"max", MetricKind::max},
       {"mean", MetricKind::mean},   {"rms", MetricKind::rms},   {"overshoot", MetricKind::overshoot},
       {"settling", MetricKind::settling}, {"iae", MetricKind::iae}};
-  MetricSpec spec;
-  spec.text = std::string(text);
+  MetricChoice metric;
+  metric.text = std::string(text);
   const std::size_t colon = text.find(':');
   if (colon == 0 || colon == std::string_view::npos) {
     problem = "--metric needs SIGNAL:KIND, not '" + std::string(text) + "'";
     return std::nullopt;
   }
-  spec.signal = std::string(text.substr(0, colon));
+  metric.signal = std::string(text.substr(0, colon));
   std::string_view kind = text.substr(colon + 1);
   const std::size_t colon2 = kind.find(':');
   if (colon2 != std::string_view::npos) {
-    spec.reference = std::string(kind.substr(colon2 + 1));
+    metric.reference = std::string(kind.substr(colon2 + 1));
     kind = kind.substr(0, colon2);
   }
   const auto found = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return k.first == kind; });
   if (found == std::end(kKinds)) {
-    problem = "--metric " + spec.text + ": KIND is one of final, min, max, mean, rms, overshoot, settling, iae";
+    problem = "--metric " + metric.text + ": KIND is one of final, min, max, mean, rms, overshoot, settling, iae";
     return std::nullopt;
   }
-  spec.kind = found->second;
-  if ((spec.kind == MetricKind::iae) != (colon2 != std::string_view::npos) ||
-      (spec.kind == MetricKind::iae && spec.reference.empty())) {
-    problem = spec.kind == MetricKind::iae ? "--metric " + spec.text + ": iae needs SIGNAL:iae:REFERENCE"
-                                           : "--metric " + spec.text + ": only iae takes a reference signal";
+  metric.kind = found->second;
+  if ((metric.kind == MetricKind::iae) != (colon2 != std::string_view::npos) ||
+      (metric.kind == MetricKind::iae && metric.reference.empty())) {
+    problem = metric.kind == MetricKind::iae ? "--metric " + metric.text + ": iae needs SIGNAL:iae:REFERENCE"
+                                           : "--metric " + metric.text + ": only iae takes a reference signal";
     return std::nullopt;
   }
-  return spec;
+  return metric;
 }
 
-double metricValue(const RecordingDescription& recording, const MetricSpec& metric) {
+double metricValue(const RecordingDescription& recording, const MetricChoice& metric) {
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   auto column = [&](const std::string& name) {
     const auto at = std::find(recording.names.begin(), recording.names.end(), name);

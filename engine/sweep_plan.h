@@ -51,7 +51,7 @@ std::vector<uint64_t> sweepIndexes(uint64_t gridPoints, std::optional<uint64_t> 
 
 enum class MetricKind { final, min, max, mean, rms, overshoot, settling, iae };
 
-struct MetricSpec {
+struct MetricChoice {
   std::string signal;
   MetricKind kind = MetricKind::final;
   std::string reference;  // iae: the signal the error is taken against
@@ -60,7 +60,7 @@ struct MetricSpec {
 
 // "SIGNAL:KIND" or "SIGNAL:iae:REFERENCE"; KIND is final, min, max, mean,
 // rms, overshoot, settling or iae.
-std::optional<MetricSpec> parseMetric(std::string_view text, std::string& problem);
+std::optional<MetricChoice> parseMetric(std::string_view text, std::string& problem);
 
 // The value of a metric over the rows of a recording; NaN when it has no
 // value (no rows, no step to measure an overshoot against). The signal and
@@ -71,6 +71,6 @@ std::optional<MetricSpec> parseMetric(std::string_view text, std::string& proble
 //   settling    s from the start until the signal stays within 2% of that
 //               change around the final value
 //   iae         integral of |signal - reference| dt over the recording
-double metricValue(const RecordingDescription& recording, const MetricSpec& metric);
+double metricValue(const RecordingDescription& recording, const MetricChoice& metric);
 
 }  // namespace orvex::engine

@@ -26,12 +26,12 @@ class SweepReporter : public RunReporter {
 };
 
 // The signals the metrics read, each once, in the order first named.
-std::vector<std::string> signalsOf(const std::vector<MetricSpec>& metrics) {
+std::vector<std::string> signalsOf(const std::vector<MetricChoice>& metrics) {
   std::vector<std::string> names;
   auto add = [&](const std::string& name) {
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   };
-  for (const MetricSpec& m : metrics) {
+  for (const MetricChoice& m : metrics) {
     add(m.signal);
     add(m.reference);
   }
@@ -69,7 +69,7 @@ bool SweepRunner::runOne(const SweepRequest& request, Machine& machine, RecordBu
   }
   const RecordingDescription recording = run.recording();
   row.metrics.clear();
-  for (const MetricSpec& m : request.metrics) row.metrics.push_back(metricValue(recording, m));
+  for (const MetricChoice& m : request.metrics) row.metrics.push_back(metricValue(recording, m));
   row.ok = true;
   return true;
 }

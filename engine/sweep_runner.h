@@ -41,7 +41,7 @@ struct SweepProgress {
 struct SweepRequest {
   std::vector<SweepAxis> axes;       // each names a parameter of inputs
   std::vector<uint64_t> points;      // grid points to run (sweepIndexes)
-  std::vector<MetricSpec> metrics;
+  std::vector<MetricChoice> metrics;
   RunInputs inputs;                  // settings, all parameter values, folder; recordNames are set by the runner
   bool branchPad = false;
   int jobs = 1;                      // worker threads, at least 1

@@ -370,7 +370,7 @@ std::optional<engine::SweepRequest> SweepWindow::requestFromWindow(
   }
   std::string metricText = ComboSignal->currentText().toStdString() + ':' + ComboMetric->currentText().toStdString();
   if (ComboMetric->currentText() == "iae") metricText += ':' + ComboReference->currentText().toStdString();
-  const std::optional<engine::MetricSpec> metric = engine::parseMetric(metricText, problem);
+  const std::optional<engine::MetricChoice> metric = engine::parseMetric(metricText, problem);
   if (!metric || ComboSignal->currentText().isEmpty()) {
     dialogs().inform(QStringLiteral("評価する信号を選んでください"));
     return std::nullopt;

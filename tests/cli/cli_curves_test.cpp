@@ -16,16 +16,12 @@ namespace {
 
 using orvex::cli::test::CliRun;
 using orvex::cli::test::quoted;
+using orvex::cli::test::readFile;
 using orvex::cli::test::runCli;
 using orvex::cli::test::tempPath;
 
 const std::string kData = std::string(ORVEX_TEST_DATA) + "/cli/simulate/";
 const std::string kExamples = std::string(ORVEX_SOURCE_DIR) + "/examples/";
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(CliCurves, StatsOfACounterByHand) {
   // 10 rows at 1 ms: n = 1..10 (row n at t = n ms), twice = 2n.

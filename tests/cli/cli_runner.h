@@ -27,6 +27,12 @@ inline std::string quoted(const std::string& text) {
 }
 
 // A file name in the temporary folder, unique to this test process.
+// A whole file's bytes; empty when it cannot be read.
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 inline std::string tempPath(const std::string& name) {
   return (std::filesystem::temp_directory_path() / ("orvex_cli_" + std::to_string(::getpid()) + "_" + name))
       .string();

@@ -17,16 +17,12 @@ namespace {
 
 using orvex::cli::test::CliRun;
 using orvex::cli::test::quoted;
+using orvex::cli::test::readFile;
 using orvex::cli::test::runCli;
 using orvex::cli::test::tempPath;
 
 const std::string kData = std::string(ORVEX_TEST_DATA) + "/cli/simulate/";
 const std::string kExamples = std::string(ORVEX_SOURCE_DIR) + "/examples/";
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A CSV text as its header names and rows of numbers; checks the line ends
 // on the way: CR LF between rows, none at the end.

@@ -19,11 +19,6 @@ std::string example(const std::string& name) {
   return std::string(ORVEX_SOURCE_DIR) + "/examples/" + name + "/" + name + ".wfp";
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(CliUnitActions, RecordWritesTheCurveWindowsCsvWithDutyAndStamp) {
   UnitProcess unit({"--speed", "4"}, "record");
   ASSERT_TRUE(unit.ready) << unit.log();

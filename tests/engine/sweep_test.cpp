@@ -99,9 +99,9 @@ TEST(SweepPlan, MetricsOfARecording) {
   std::string problem;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.metric);
-    const auto spec = parseMetric(c.metric, problem);
-    ASSERT_TRUE(spec) << problem;
-    EXPECT_NEAR(metricValue(rec, *spec), c.expected, 1e-6);
+    const auto metric = parseMetric(c.metric, problem);
+    ASSERT_TRUE(metric) << problem;
+    EXPECT_NEAR(metricValue(rec, *metric), c.expected, 1e-6);
   }
   // No change, no overshoot to speak of; no rows, no value.
   EXPECT_TRUE(std::isnan(metricValue(rec, *parseMetric("r:overshoot", problem))));

@@ -13,27 +13,12 @@
 
 #include "ui/curve_export.h"
 #include "ui/curve_painter.h"
+#include "tests/ui/test_recording.h"
 
 namespace orvex::ui {
 namespace {
 
-// A recording laid out as a run leaves it: rows of the signals plus the spare cell.
-struct Recording {
-  Recording(std::vector<std::string> names, int rows, double recordTime) : cells(rows * (names.size() + 1), 0.0f) {
-    description.names = std::move(names);
-    description.columns = static_cast<int>(description.names.size()) + 1;
-    description.recordLength = rows;
-    description.available = rows;
-    description.recordTime = static_cast<float>(recordTime);
-    description.timeStep = static_cast<float>(recordTime / rows);
-    description.title = "シミュレーション結果";
-    description.buffer = cells.data();
-  }
-  float& at(int row, int column) { return cells[static_cast<std::size_t>(row * description.columns + column)]; }
-
-  std::vector<float> cells;
-  engine::RecordingDescription description;
-};
+using testing::Recording;
 
 struct Drawn {
   QImage image;
