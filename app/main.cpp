@@ -4,13 +4,18 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <clocale>
+#include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/dialogs.h"
 #include "app/fonts.h"
 #include "app/qt_translation.h"
+#include "app/settings.h"
+#include "base/i18n.h"
 #include "app/single_instance.h"
 #include "app/desktop.h"
 #include "app/tform_main.h"
@@ -44,12 +49,26 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("OrvexS"));
   orvex::app::installFontSubstitutes();
   QApplication::setFont(orvex::app::interfaceFont());
-  orvex::app::installQtTranslation(&application);
+  // Qt took the whole locale from the environment; numbers are read and
+  // written the same way everywhere (a decimal point, never a comma).
+  std::setlocale(LC_NUMERIC, "C");
 
   orvex::app::QtDialogs dialogs;
-  // orvexs [PROJECT] [--unit ftdi|socket:PATH|none]; ORVEXS_UNIT when no --unit.
+  // orvexs [PROJECT] [--unit ftdi|socket:PATH|none] [--lang ja|en]; ORVEXS_UNIT when no --unit.
   std::vector<std::string> args;
   for (const QString& argument : QApplication::arguments().mid(1)) args.push_back(argument.toStdString());
+  const orvex::Result<std::optional<orvex::base::Language>> languageArgument =
+      orvex::base::TakeLanguageArgument(args);
+  if (!languageArgument) {
+    dialogs.showError(QString::fromStdString(languageArgument.status().message()));
+    return 2;
+  }
+  const orvex::base::Language language =
+      orvex::base::StartLanguage(*languageArgument, orvex::app::storedLanguage());
+  if (const std::string problem = orvex::base::ChooseLanguage(language); !problem.empty()) {
+    std::fprintf(stderr, "orvexs: %s\n", problem.c_str());
+  }
+  orvex::app::installQtTranslation(&application, orvex::base::CurrentLanguage());
   QString project;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--unit") {

@@ -6,9 +6,10 @@
 
 namespace orvex::app {
 
-QTranslator* installQtTranslation(QObject* owner) {
+QTranslator* installQtTranslation(QObject* owner, base::Language language) {
+  // Qt's texts follow the program's language, not the system's locale.
+  if (language != base::Language::Japanese) return nullptr;
   auto* translator = new QTranslator(owner);
-  // Japanese whatever the system's locale: the program's own texts are.
   if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
       !QCoreApplication::installTranslator(translator)) {
     delete translator;

@@ -73,4 +73,19 @@ bool writeSettings(QSettings& store, const AppSettings& values, bool writeCodeFi
   return store.status() == QSettings::NoError;
 }
 
+std::optional<base::Language> storedLanguage() {
+  const QSettings store(QStringLiteral("Kelmar"), QStringLiteral("OrvexS"));
+  const QString value = store.value(QStringLiteral("language")).toString();
+  if (value != QLatin1String("ja") && value != QLatin1String("en")) return std::nullopt;
+  return base::ParseLanguage(value.toStdString());
+}
+
+bool storeLanguage(base::Language language) {
+  QSettings store(QStringLiteral("Kelmar"), QStringLiteral("OrvexS"));
+  store.setValue(QStringLiteral("language"),
+                 language == base::Language::English ? QStringLiteral("en") : QStringLiteral("ja"));
+  store.sync();
+  return store.status() == QSettings::NoError;
+}
+
 }  // namespace orvex::app

@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
+
+#include "base/i18n.h"
 
 class QSettings;
 
@@ -39,5 +42,11 @@ AppSettings readSettings(QSettings& store);
 // writeCodeFile), "Color", "History", "CmdMon", "FontName", "FontSize",
 // "FontChar". Returns false when the store could not be written.
 bool writeSettings(QSettings& store, const AppSettings& values, bool writeCodeFile);
+
+// The language chosen in the settings ("language": "ja" or "en"), read from
+// QSettings("Kelmar", "OrvexS"); nothing when unset or unknown.
+std::optional<base::Language> storedLanguage();
+// Stores it for the next start. Returns false when the store could not be written.
+bool storeLanguage(base::Language language);
 
 }  // namespace orvex::app

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/hex_text.h"
+#include "base/i18n.h"
 #include "base/project_sources.h"
 #include "cli/command_line.h"
 #include "cli/reference_command.h"
@@ -161,7 +162,18 @@ int runCommand(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const int status = runCommand(argc, argv);
+  // --lang may stand anywhere; the commands never see it.
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const orvex::Result<std::optional<orvex::base::Language>> language = orvex::base::TakeLanguageArgument(args);
+  if (!language) return commandError(language.status().message());
+  const std::string problem = orvex::base::ChooseLanguage(
+      orvex::base::StartLanguage(*language, orvex::base::StoredLanguage()));
+  if (!problem.empty()) std::fprintf(stderr, "orvexs-cli: %s\n", problem.c_str());
+  std::vector<char*> rest{argv[0]};
+  for (std::string& arg : args) rest.push_back(arg.data());
+  rest.push_back(nullptr);
+
+  const int status = runCommand(static_cast<int>(rest.size()) - 1, rest.data());
   // A listing or CSV that did not reach stdout (a full disk) is no success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "orvexs-cli: cannot write to the standard output: %s\n", std::strerror(errno));

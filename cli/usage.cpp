@@ -91,8 +91,13 @@ const char* const kReferenceUsage =
     "usage: orvexs-cli reference [-o FILE]\n"
     "  -o FILE           write the reference page (HTML) there (default: stdout)\n";
 
+const char* const kLanguageUsage =
+    "every command also takes:\n"
+    "  --lang ja|en    language of the messages (default: the desktop program's setting,\n"
+    "                  else the locale: LC_ALL, LC_MESSAGES, LANG; C or none is Japanese)\n";
+
 std::string helpText() {
-  return std::string(kCompileUsage) + kSimulateUsage + kUnitUsage + kSweepUsage + kReferenceUsage;
+  return std::string(kCompileUsage) + kSimulateUsage + kUnitUsage + kSweepUsage + kReferenceUsage + kLanguageUsage;
 }
 
 }  // namespace orvex::cli

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/hex_text.h"
+#include "base/i18n.h"
 
 #include "compiler/builtins.h"
 #include "compiler/diagnostics.h"
@@ -61,10 +62,10 @@ int CodeGenerator::run(int start) {
   if (peek("PROC")) {
     advance();
     block();
-    if (!atEnd()) error(39, "解読できません。");
+    if (!atEnd()) error(39, base::Tr("解読できません。"));
   }
   emit("\\", false);
-  if (r_.signalCounter == 1) error(449, "信号がありません。", false);
+  if (r_.signalCounter == 1) error(449, base::Tr("信号がありません。"), false);
   return r_.errorCount;
 }
 
@@ -232,7 +233,7 @@ void CodeGenerator::statement() {
   } else if (peek("WHILE")) {
     whileStatement();
   } else {
-    error(39, "解読できません。");
+    error(39, base::Tr("解読できません。"));
     advance();
   }
 }

@@ -4,7 +4,7 @@
 set -e
 PACKAGES="build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev \
 libgtest-dev libgmock-dev libbenchmark-dev libftdi1-dev xvfb xauth fonts-noto-cjk \
-qt6-translations-l10n qt6-svg-dev libfftw3-dev"
+qt6-translations-l10n qt6-svg-dev libfftw3-dev gettext"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -38,10 +38,16 @@ inline std::string tempPath(const std::string& name) {
       .string();
 }
 
+// The environment every run starts from: the untranslated (Japanese) texts
+// whatever the developer's locale or stored language setting.
+inline const std::string kJapaneseEnvironment =
+    "env -u LANGUAGE -u LC_MESSAGES LC_ALL=C XDG_CONFIG_HOME=" + quoted(tempPath("no_config"));
+
 // Runs the program with args, a command-line tail already quoted where needed.
-inline CliRun runCli(const std::string& args) {
+// `environment` is an env(1) command line the program runs under.
+inline CliRun runCli(const std::string& args, const std::string& environment = kJapaneseEnvironment) {
   const std::string errPath = tempPath("stderr.txt");
-  const std::string command = quoted(ORVEX_CLI_PATH) + " " + args + " 2>" + quoted(errPath);
+  const std::string command = environment + " " + quoted(ORVEX_CLI_PATH) + " " + args + " 2>" + quoted(errPath);
   CliRun run;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
