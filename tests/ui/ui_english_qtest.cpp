@@ -3,7 +3,8 @@
 // can read in them (captions, titles, tool tips, menus, actions, labels,
 // list, combo and table entries, the graph menu and dialogs of the curve
 // window) holds no Japanese; messages put their arguments where English
-// wants them. The recording's title stays Japanese as data.
+// wants them. What is saved (the CSV header, the recording's title in an
+// SVG) stays as it is.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -139,6 +141,16 @@ class EnglishWindows : public app::testing::Desktop {
     ASSERT_TRUE(waitFor([&] { return !sim->simulating(); }));
   }
 
+  // With ORVEXS_SHOTS set, pictures of the windows for a person to look at
+  // (do the English captions fit their buttons?).
+  void shot(std::initializer_list<QWidget*> windows) {
+    const QString folder = qEnvironmentVariable("ORVEXS_SHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    QTest::qWait(150);
+    for (QWidget* window : windows) window->grab().save(folder + "/en_" + window->objectName() + ".png");
+  }
+
   void expectEnglish(QWidget* window) {
     const QStringList found = japaneseTexts(window);
     EXPECT_TRUE(found.isEmpty()) << window->objectName().toStdString() << ":\n"
@@ -188,6 +200,7 @@ TEST_F(EnglishWindows, SimulatorCurveAndSweepWindowsShowNoJapaneseAfterARunAndAS
   EXPECT_EQ(sweep->findChild<QLabel*>("LabelProgress")->text(), "3/3 runs done");
   EXPECT_EQ(sweep->findChild<QLabel*>("LabelParam")->text(), "Sweep of parameter Kp");
 
+  shot({sim, curve, sweep});
   for (QWidget* window : {static_cast<QWidget*>(sim), static_cast<QWidget*>(curve), static_cast<QWidget*>(sweep)}) {
     expectEnglish(window);
   }
@@ -203,6 +216,16 @@ TEST_F(EnglishWindows, SimulatorCurveAndSweepWindowsShowNoJapaneseAfterARunAndAS
   found = japaneseTextsOfModal([&] { curve->askPictureSize(QSize(640, 480)); });
   EXPECT_TRUE(found.isEmpty()) << found.join("\n").toStdString();
   sweep->close();
+
+  // What is saved stays as it is in any language.
+  const QString csv = folder.filePath("curves.csv");
+  dialogs.files.push_back(csv);
+  curve->findChild<QToolButton*>("ToolBtnSave")->click();
+  EXPECT_TRUE(fileBytes(csv).startsWith("time[s],(S)sp,(S)pv,(S)mv"));
+  const QString svg = folder.filePath("curves.svg");
+  ASSERT_TRUE(curve->savePicture(svg, QSize(800, 500)));
+  EXPECT_TRUE(fileBytes(svg).contains("<title>シミュレーション結果</title>"));
+  EXPECT_EQ(sim->statusText(0), "Picture saved");
 }
 
 // Messages whose English puts the arguments in another order than the Japanese.
