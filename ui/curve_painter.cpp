@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/i18n.h"
 #include "engine/number_text.h"
 
 namespace orvex::ui {
@@ -462,7 +463,7 @@ PaintResult CurvePainter::paint(QPainter& painter, QSize area, const std::vector
       if (column < 0 || column >= recording.columns - 1) {
         std::string addresses;
         for (const int address : scene.addresses) addresses += std::to_string(address) + " ";
-        result.status = "変数 " + name + " の選択と記録" + addresses + "のと間に矛盾があります";
+        result.status = base::TrF("変数 {0} の選択と記録{1}のと間に矛盾があります", name, addresses);
         return result;
       }
       columns.push_back(column);
@@ -488,7 +489,7 @@ PaintResult CurvePainter::paint(QPainter& painter, QSize area, const std::vector
         extremes.add(columnExtremes(overlay.recording, overlayColumns(overlay.recording, graph), own.first, own.endIndex));
       }
       range = rangeAround(extremes);
-      if (range.forced && result.status.empty()) result.status = std::to_string(k) + "番目のグラフをスケーリングできません";
+      if (range.forced && result.status.empty()) result.status = base::TrF("{0}番目のグラフをスケーリングできません", k);
     }
     if (settings.grid) paintGrid(painter, box, timeTickColumns(span, box.plot.width()), range, "");
     paintBounds(painter, box, range);

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "app/qt_tr.h"
+
 namespace orvex::ui {
 
 StaleBanner::StaleBanner(app::Workspace& workspace, QWidget* parent) : QToolBar(parent), space(workspace) {
@@ -15,8 +17,8 @@ StaleBanner::StaleBanner(app::Workspace& workspace, QWidget* parent) : QToolBar(
   addWidget(LabelStale);
   ToolBtnRerun = new QToolButton(this);
   ToolBtnRerun->setObjectName("ToolBtnRerun");
-  ToolBtnRerun->setText(QStringLiteral("再計算"));
-  ToolBtnRerun->setToolTip(QStringLiteral("今のプログラムとパラメータでシミュレーションをやり直します"));
+  ToolBtnRerun->setText(app::QTr("再計算"));
+  ToolBtnRerun->setToolTip(app::QTr("今のプログラムとパラメータでシミュレーションをやり直します"));
   rerunAction = addWidget(ToolBtnRerun);
   connect(ToolBtnRerun, &QToolButton::clicked, &space, &app::Workspace::requestRerun);
   connect(&space, &app::Workspace::resultsStaleChanged, this, &StaleBanner::showStaleness);
@@ -28,11 +30,11 @@ QString StaleBanner::explanation(app::Staleness why) {
     case app::Staleness::current:
       return QString();
     case app::Staleness::parameterChanged:
-      return QStringLiteral("パラメータが変更されました。曲線は変更前の値による結果です");
+      return app::QTr("パラメータが変更されました。曲線は変更前の値による結果です");
     case app::Staleness::programChanged:
-      return QStringLiteral("プログラムが変更されました。曲線は以前のプログラムによる結果です");
+      return app::QTr("プログラムが変更されました。曲線は以前のプログラムによる結果です");
     case app::Staleness::compileFailed:
-      return QStringLiteral("コンパイルエラーがあります。曲線は以前のプログラムによる結果です");
+      return app::QTr("コンパイルエラーがあります。曲線は以前のプログラムによる結果です");
   }
   return QString();
 }

@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/qt_tr.h"
 #include "compiler/compile_result.h"
 #include "engine/number_text.h"
 #include "engine/simulator_setup.h"
@@ -187,7 +188,7 @@ void SweepPlot::mousePressEvent(QMouseEvent* event) {
 
 SweepWindow::SweepWindow(app::Workspace& workspace, QWidget* parent) : QWidget(parent, Qt::Window), space(workspace) {
   setObjectName("FormSweep");
-  setWindowTitle(QStringLiteral(" voridozuv －パラメータ掃引－"));
+  setWindowTitle(app::QTr(" voridozuv －パラメータ掃引－"));
   resize(560, 560);
   buildUi();
   wireUp();
@@ -217,20 +218,20 @@ void SweepWindow::buildUi() {
   ComboMetric = new QComboBox(this);
   ComboMetric->setObjectName("ComboMetric");
   for (const char* kind : kMetricKinds) ComboMetric->addItem(QString::fromLatin1(kind));
-  ComboMetric->setToolTip(QStringLiteral("final 最終値, min 最小, max 最大, mean 平均, rms 実効値, overshoot 行き過ぎ量 [%], "
+  ComboMetric->setToolTip(app::QTr("final 最終値, min 最小, max 最大, mean 平均, rms 実効値, overshoot 行き過ぎ量 [%], "
                                          "settling 2% 整定時間 [s], iae 比較信号との差の絶対値の積分"));
   ComboReference = new QComboBox(this);
   ComboReference->setObjectName("ComboReference");
-  ComboReference->setToolTip(QStringLiteral("iae の比較信号"));
+  ComboReference->setToolTip(app::QTr("iae の比較信号"));
   SpinJobs = new QSpinBox(this);
   SpinJobs->setObjectName("SpinJobs");
   SpinJobs->setRange(1, 1024);
   const unsigned cores = std::thread::hardware_concurrency();
   SpinJobs->setValue(cores > 0 ? static_cast<int>(cores) : 1);
-  SpinJobs->setToolTip(QStringLiteral("同時に走らせるシミュレーションの数"));
-  BtnRun = new QPushButton(QStringLiteral("実行"), this);
+  SpinJobs->setToolTip(app::QTr("同時に走らせるシミュレーションの数"));
+  BtnRun = new QPushButton(app::QTr("実行"), this);
   BtnRun->setObjectName("BtnRun");
-  BtnCancel = new QPushButton(QStringLiteral("中止"), this);
+  BtnCancel = new QPushButton(app::QTr("中止"), this);
   BtnCancel->setObjectName("BtnCancel");
   BtnCancel->setEnabled(false);
   ProgressSweep = new QProgressBar(this);
@@ -242,7 +243,7 @@ void SweepWindow::buildUi() {
   LabelProgress->setObjectName("LabelProgress");
   PlotSweep = new SweepPlot(this);
   PlotSweep->setObjectName("PlotSweep");
-  PlotSweep->setToolTip(QStringLiteral("点をクリックするとその値をパラメータに読み込みます"));
+  PlotSweep->setToolTip(app::QTr("点をクリックするとその値をパラメータに読み込みます"));
   GridRows = new QTableWidget(this);
   GridRows->setObjectName("GridRows");
   GridRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -253,18 +254,18 @@ void SweepWindow::buildUi() {
   GridRows->setWordWrap(false);
 
   auto* range = new QHBoxLayout;
-  for (const auto& [caption, field] : {std::pair{QStringLiteral("開始"), EditFrom}, std::pair{QStringLiteral("終了"), EditTo},
-                                       std::pair{QStringLiteral("刻み"), EditStep}}) {
+  for (const auto& [caption, field] : {std::pair{app::QTr("開始"), EditFrom}, std::pair{app::QTr("終了"), EditTo},
+                                       std::pair{app::QTr("刻み"), EditStep}}) {
     range->addWidget(new QLabel(caption, this));
     range->addWidget(field, 1);
   }
   auto* metric = new QHBoxLayout;
-  metric->addWidget(new QLabel(QStringLiteral("信号"), this));
+  metric->addWidget(new QLabel(app::QTr("信号"), this));
   metric->addWidget(ComboSignal, 1);
   metric->addWidget(ComboMetric, 1);
   metric->addWidget(ComboReference, 1);
   auto* run = new QHBoxLayout;
-  run->addWidget(new QLabel(QStringLiteral("並列数"), this));
+  run->addWidget(new QLabel(app::QTr("並列数"), this));
   run->addWidget(SpinJobs);
   run->addWidget(BtnRun);
   run->addWidget(BtnCancel);
@@ -312,7 +313,7 @@ void SweepWindow::openFor(const QString& name, double lower, double upper) {
     EditStep->setText(numberText(upper > lower ? (upper - lower) / (kPlotPoints - 1) : 1.0));
     fillSignals();
   }
-  LabelParam->setText(QStringLiteral("パラメータ ") + parameter + QStringLiteral(" の掃引"));
+  LabelParam->setText(app::QTrF("パラメータ {0} の掃引", parameter));
   show();
   raise();
   activateWindow();
@@ -350,7 +351,7 @@ std::optional<engine::SweepRequest> SweepWindow::requestFromWindow(
     std::shared_ptr<const compiler::CompileResult>& program) {
   program = space.lastCompile();
   if (!program || !program->succeeded) {
-    dialogs().inform(QStringLiteral("掃引するプログラムがありません。コンパイルしてください"));
+    dialogs().inform(app::QTr("掃引するプログラムがありません。コンパイルしてください"));
     return std::nullopt;
   }
   std::string problem;
@@ -359,20 +360,19 @@ std::optional<engine::SweepRequest> SweepWindow::requestFromWindow(
                                    .toStdString();
   const std::optional<engine::SweepAxis> axis = engine::parseSweepAxis(axisText, problem);
   if (!axis) {
-    dialogs().inform(QStringLiteral("掃引の範囲を読むことができません: ") + qs(problem));
+    dialogs().inform(app::QTrF("掃引の範囲を読むことができません: {0}", problem));
     return std::nullopt;
   }
   if (axis->count() > kMaxWindowPoints) {
-    dialogs().inform(QStringLiteral("掃引の点が %1 を超えます（%2 点）。刻みを大きくするか orvexs-cli sweep を使ってください")
-                         .arg(kMaxWindowPoints)
-                         .arg(axis->count()));
+    dialogs().inform(app::QTrF("掃引の点が {0} を超えます（{1} 点）。刻みを大きくするか orvexs-cli sweep を使ってください",
+                               kMaxWindowPoints, axis->count()));
     return std::nullopt;
   }
   std::string metricText = ComboSignal->currentText().toStdString() + ':' + ComboMetric->currentText().toStdString();
   if (ComboMetric->currentText() == "iae") metricText += ':' + ComboReference->currentText().toStdString();
   const std::optional<engine::MetricChoice> metric = engine::parseMetric(metricText, problem);
   if (!metric || ComboSignal->currentText().isEmpty()) {
-    dialogs().inform(QStringLiteral("評価する信号を選んでください"));
+    dialogs().inform(app::QTr("評価する信号を選んでください"));
     return std::nullopt;
   }
 
@@ -381,12 +381,12 @@ std::optional<engine::SweepRequest> SweepWindow::requestFromWindow(
   const bool known = std::any_of(setup.parameters.begin(), setup.parameters.end(),
                                  [&](const engine::ParameterRow& r) { return r.name == axis->name; });
   if (!known) {
-    dialogs().inform(QStringLiteral("プログラムにパラメータ ") + parameter + QStringLiteral(" がありません"));
+    dialogs().inform(app::QTrF("プログラムにパラメータ {0} がありません", parameter));
     return std::nullopt;
   }
   for (const std::string& name : {metric->signal, metric->reference}) {
     if (!name.empty() && std::find(setup.signalNames.begin(), setup.signalNames.end(), name) == setup.signalNames.end()) {
-      dialogs().inform(QStringLiteral("プログラムに信号 ") + qs(name) + QStringLiteral(" がありません"));
+      dialogs().inform(app::QTrF("プログラムに信号 {0} がありません", name));
       return std::nullopt;
     }
   }
@@ -394,7 +394,7 @@ std::optional<engine::SweepRequest> SweepWindow::requestFromWindow(
   std::vector<std::string> bad;
   request.inputs.parameters = engine::parameterValues(setup.parameters, bad);
   if (!bad.empty()) {
-    dialogs().inform(QStringLiteral("パラメータ ") + qs(bad.front()) + QStringLiteral(" の値を数値として読むことができません"));
+    dialogs().inform(app::QTrF("パラメータ {0} の値を数値として読むことができません", bad.front()));
     return std::nullopt;
   }
   request.inputs.settings = setup.settings;
@@ -422,7 +422,7 @@ void SweepWindow::BtnRunClick() {
   const uint64_t sweep = ++generation;
   ProgressSweep->setRange(0, static_cast<int>(total));
   ProgressSweep->setValue(0);
-  LabelProgress->setText(QStringLiteral("0/%1 回").arg(total));
+  LabelProgress->setText(app::QTrF("{0}/{1} 回", 0, total));
   setRunningState(true);
   // The worker touches only the runner and `result`; everything it shows is
   // posted to this window's thread, where posts of an earlier sweep are dropped.
@@ -447,11 +447,8 @@ void SweepWindow::BtnCancelClick() {
 
 void SweepWindow::showProgress(const engine::SweepProgress& p) {
   ProgressSweep->setValue(static_cast<int>(p.done));
-  LabelProgress->setText(QStringLiteral("%1/%2 回, %3 回/s, 残り %4 s")
-                             .arg(p.done)
-                             .arg(p.total)
-                             .arg(p.runsPerSecond, 0, 'f', 1)
-                             .arg(p.secondsLeft, 0, 'f', 0));
+  LabelProgress->setText(app::QTrF("{0}/{1} 回, {2} 回/s, 残り {3} s", p.done, p.total,
+                                    QString::number(p.runsPerSecond, 'f', 1), QString::number(p.secondsLeft, 'f', 0)));
 }
 
 void SweepWindow::finishSweep(uint64_t sweep) {
@@ -470,11 +467,11 @@ void SweepWindow::joinWorker() {
   setRunningState(false);
   const auto failed = std::count_if(shown.begin(), shown.end(), [](const engine::SweepRow& r) { return !r.ok; });
   ProgressSweep->setValue(static_cast<int>(shown.size()));
-  QString text = cancelled ? QStringLiteral("中止しました: %1/%2 回").arg(shown.size()).arg(total)
-                           : QStringLiteral("%1/%2 回 終了").arg(shown.size()).arg(total);
+  QString text = cancelled ? app::QTrF("中止しました: {0}/{1} 回", shown.size(), total)
+                           : app::QTrF("{0}/{1} 回 終了", shown.size(), total);
   if (failed > 0) {
     const auto first = std::find_if(shown.begin(), shown.end(), [](const engine::SweepRow& r) { return !r.ok; });
-    text += QStringLiteral("（%1 回失敗: %2）").arg(failed).arg(qs(first->failure));
+    text += app::QTrF("（{0} 回失敗: {1}）", failed, first->failure);
   }
   LabelProgress->setText(text);
   showRows();
@@ -494,7 +491,7 @@ void SweepWindow::setRunningState(bool on) {
 void SweepWindow::showRows() {
   GridRows->clear();
   GridRows->setColumnCount(3);
-  GridRows->setHorizontalHeaderLabels({parameter, shownMetric, QStringLiteral("状態")});
+  GridRows->setHorizontalHeaderLabels({parameter, shownMetric, app::QTr("状態")});
   GridRows->setRowCount(static_cast<int>(shown.size()));
   std::vector<QPointF> points;
   plotRows.clear();
@@ -504,7 +501,7 @@ void SweepWindow::showRows() {
     GridRows->setItem(static_cast<int>(i), 0, new QTableWidgetItem(numberText(row.values.front())));
     GridRows->setItem(static_cast<int>(i), 1, new QTableWidgetItem(numberText(value)));
     GridRows->setItem(static_cast<int>(i), 2,
-                      new QTableWidgetItem(row.ok ? QStringLiteral("ok") : QStringLiteral("失敗: ") + qs(row.failure)));
+                      new QTableWidgetItem(row.ok ? QStringLiteral("ok") : app::QTrF("失敗: {0}", row.failure)));
     if (std::isfinite(value)) {
       points.emplace_back(row.values.front(), value);
       plotRows.push_back(static_cast<int>(i));
@@ -533,7 +530,7 @@ void SweepWindow::loadRow(int row) {
   const auto at = std::find(plotRows.begin(), plotRows.end(), row);
   PlotSweep->setPicked(at == plotRows.end() ? -1 : static_cast<int>(at - plotRows.begin()));
   GridRows->selectRow(row);
-  LabelProgress->setText(parameter + QStringLiteral(" = ") + numberText(value) + QStringLiteral(" を読み込みました"));
+  LabelProgress->setText(app::QTrF("{0} = {1} を読み込みました", parameter, numberText(value)));
 }
 
 // --- close ---------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/qt_tr.h"
 #include "app/window_placement.h"
 #include "engine/record_csv.h"
 #include "ui/stale_banner.h"
@@ -26,11 +27,17 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// The recording's title stays as it is in the data (an SVG's title, the
+// test for a simulation result when saving); the caption is in the user's
+// language. The titles there are:
+[[maybe_unused]] constexpr const char* kRecordingTitles[] = {base::N_("シミュレーション結果"), base::N_("運転履歴モニタ")};
+QString captionOf(const std::string& title) { return app::QTr(title.c_str()); }
+
 // The colour dialog: full-open, any colour, the custom colours of the design.
 std::optional<QColor> runColourDialog(const QColor& current, QWidget* parent) {
   QColorDialog::setCustomColor(0, QColor(0xa0, 0xa0, 0xa0));   // ColorA
   QColorDialog::setCustomColor(15, QColor(0xb0, 0xb0, 0xb0));  // ColorP
-  const QColor chosen = QColorDialog::getColor(current, parent, QStringLiteral("グラフの背景色"));
+  const QColor chosen = QColorDialog::getColor(current, parent, app::QTr("グラフの背景色"));
   if (!chosen.isValid()) return std::nullopt;
   return chosen;
 }
@@ -100,7 +107,7 @@ void CurveCanvas::resizeEvent(QResizeEvent*) {
 
 TFormCurve::TFormCurve(app::Workspace& workspace, QWidget* parent) : QMainWindow(parent), space(workspace) {
   setObjectName("FormCurve");
-  designCaption = QStringLiteral(" 履歴モニタ");
+  designCaption = app::QTr(" 履歴モニタ");
   setWindowTitle(designCaption);
   setMaximumWidth(kMaxWidth);
   resize(640, 420);
@@ -115,31 +122,31 @@ TFormCurve::TFormCurve(app::Workspace& workspace, QWidget* parent) : QMainWindow
 TFormCurve::~TFormCurve() = default;
 
 void TFormCurve::buildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  QMenu* file = menuBar()->addMenu(app::QTr("ファイル(&F)"));
   file->setObjectName("File");
   auto add = [this](QMenu* menu, const char* name, const QString& caption) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
     return action;
   };
-  MenuSaveAll = add(file, "MenuSaveAll", QStringLiteral("全データを保存（&SaveAll)"));
-  MenuSaveView = add(file, "MenuSaveView", QStringLiteral("表示データを保存(Save &Present View)"));
+  MenuSaveAll = add(file, "MenuSaveAll", app::QTr("全データを保存（&SaveAll)"));
+  MenuSaveView = add(file, "MenuSaveView", app::QTr("表示データを保存(Save &Present View)"));
   file->addSeparator();
-  MenuClose = add(file, "MenuClose", QStringLiteral("閉じる(&C)"));
+  MenuClose = add(file, "MenuClose", app::QTr("閉じる(&C)"));
 
-  QMenu* view = menuBar()->addMenu(QStringLiteral("画面操作(&V)"));
+  QMenu* view = menuBar()->addMenu(app::QTr("画面操作(&V)"));
   view->setObjectName("View");
-  MenuZoom = add(view, "MenuZoom", QStringLiteral("拡大（&Expand)"));
-  MenuShrink = add(view, "MenuShrink", QStringLiteral("縮小する（&Shrink)"));
-  MenuResize = add(view, "MenuResize", QStringLiteral("元のサイズに戻す(Re&store)"));
+  MenuZoom = add(view, "MenuZoom", app::QTr("拡大（&Expand)"));
+  MenuShrink = add(view, "MenuShrink", app::QTr("縮小する（&Shrink)"));
+  MenuResize = add(view, "MenuResize", app::QTr("元のサイズに戻す(Re&store)"));
   view->addSeparator();
-  MenuProc = add(view, "MenuProc", QStringLiteral("次に進む(&Forward)"));
-  MenuDivR = add(view, "MenuDivR", QStringLiteral("１目盛進む(Move &Right)"));
-  MenuDivL = add(view, "MenuDivL", QStringLiteral("１目盛戻る(Move &Left)"));
-  MenuBack = add(view, "MenuBack", QStringLiteral("前に戻る(&Backward)"));
+  MenuProc = add(view, "MenuProc", app::QTr("次に進む(&Forward)"));
+  MenuDivR = add(view, "MenuDivR", app::QTr("１目盛進む(Move &Right)"));
+  MenuDivL = add(view, "MenuDivL", app::QTr("１目盛戻る(Move &Left)"));
+  MenuBack = add(view, "MenuBack", app::QTr("前に戻る(&Backward)"));
   view->addSeparator();
-  Color = add(view, "Color", QStringLiteral("グラフの背景色(&C)"));
-  MenuRedraw = add(view, "MenuRedraw", QStringLiteral("再描画(&D)"));
+  Color = add(view, "Color", app::QTr("グラフの背景色(&C)"));
+  MenuRedraw = add(view, "MenuRedraw", app::QTr("再描画(&D)"));
 }
 
 void TFormCurve::buildUi() {
@@ -147,16 +154,16 @@ void TFormCurve::buildUi() {
   ToolBar = addToolBar(QStringLiteral("ToolBar"));
   ToolBar->setObjectName("ToolBar");
   ToolBar->setMovable(false);
-  ToolBtnSave = makeButton(ToolBar, "ToolBtnSave", QStringLiteral("表示データを保存"), QStringLiteral("保存"));
+  ToolBtnSave = makeButton(ToolBar, "ToolBtnSave", app::QTr("表示データを保存"), app::QTr("保存"));
   ToolBar->addSeparator();
-  ToolBtnExpand = makeButton(ToolBar, "ToolBtnExpand", QStringLiteral("時間軸の拡大"), QStringLiteral("拡大"));
-  ToolBtnShrink = makeButton(ToolBar, "ToolBtnShrink", QStringLiteral("時間軸の縮小"), QStringLiteral("縮小"));
-  ToolBtnFull = makeButton(ToolBar, "ToolBtnFull", QStringLiteral("全領域表示"), QStringLiteral("全体"));
+  ToolBtnExpand = makeButton(ToolBar, "ToolBtnExpand", app::QTr("時間軸の拡大"), app::QTr("拡大"));
+  ToolBtnShrink = makeButton(ToolBar, "ToolBtnShrink", app::QTr("時間軸の縮小"), app::QTr("縮小"));
+  ToolBtnFull = makeButton(ToolBar, "ToolBtnFull", app::QTr("全領域表示"), app::QTr("全体"));
   ToolBar->addSeparator();
-  ToolBtnLeft = makeButton(ToolBar, "ToolBtnLeft", QStringLiteral("左頁表示"), QStringLiteral("|◀"));
-  ToolBtnMoveL = makeButton(ToolBar, "ToolBtnMoveL", QStringLiteral("左移動"), QStringLiteral("◀"));
-  ToolBtnMoveR = makeButton(ToolBar, "ToolBtnMoveR", QStringLiteral("右移動"), QStringLiteral("▶"));
-  ToolBtnRight = makeButton(ToolBar, "ToolBtnRight", QStringLiteral("右頁表示"), QStringLiteral("▶|"));
+  ToolBtnLeft = makeButton(ToolBar, "ToolBtnLeft", app::QTr("左頁表示"), QStringLiteral("|◀"));
+  ToolBtnMoveL = makeButton(ToolBar, "ToolBtnMoveL", app::QTr("左移動"), QStringLiteral("◀"));
+  ToolBtnMoveR = makeButton(ToolBar, "ToolBtnMoveR", app::QTr("右移動"), QStringLiteral("▶"));
+  ToolBtnRight = makeButton(ToolBar, "ToolBtnRight", app::QTr("右頁表示"), QStringLiteral("▶|"));
 
   PanelPosCursol = new QWidget(ToolBar);
   PanelPosCursol->setObjectName("PanelPosCursol");
@@ -278,7 +285,7 @@ void TFormCurve::setRecording(const engine::RecordingDescription& recording, std
   shown.addresses = std::move(addresses);
   shownSettings = runSettings(space.projectLines());
   applyOverlays();
-  if (!recording.title.empty()) setWindowTitle(qs(recording.title));
+  if (!recording.title.empty()) setWindowTitle(captionOf(recording.title));
   if (!sameAxis) {
     // A different time axis: earlier views and cursor times mean nothing on it.
     timeAxis.reset(recording.recordTime, recording.recordLength);
@@ -375,7 +382,7 @@ CurveStyle TFormCurve::windowStyle() const {
 }
 
 void TFormCurve::renderStrips() {
-  if (!shown.recording.title.empty()) setWindowTitle(qs(shown.recording.title));
+  if (!shown.recording.title.empty()) setWindowTitle(captionOf(shown.recording.title));
   const CurvePainter painter(windowStyle());
   const QSize area = PaintBox0->size();
   strips = painter.layout(area, shown);
@@ -538,8 +545,8 @@ void TFormCurve::ToolBtnExpandClick() {
   } else {
     outcome = timeAxis.zoomIn();
   }
-  if (outcome == CurveView::Zoom::tooNarrow) setStatus(QStringLiteral("これ以上は拡大できません（表示するデータが少なすぎます）"));
-  if (outcome == CurveView::Zoom::tooDeep) setStatus(QStringLiteral("これ以上は拡大できません（拡大の段数が上限です）"));
+  if (outcome == CurveView::Zoom::tooNarrow) setStatus(app::QTr("これ以上は拡大できません（表示するデータが少なすぎます）"));
+  if (outcome == CurveView::Zoom::tooDeep) setStatus(app::QTr("これ以上は拡大できません（拡大の段数が上限です）"));
   viewChanged();
 }
 
@@ -582,9 +589,9 @@ void TFormCurve::ToolBtnRightClick() {
 void TFormCurve::MenuSaveClick() {
   const bool all = sender() && sender()->objectName() == "MenuSaveAll";
   app::FileDialogSetup setup;
-  setup.title = all ? QStringLiteral("全データの保存") : QStringLiteral("表示データの保存");
-  setup.filters = {QStringLiteral("CSVファイル (*.csv)"), QStringLiteral("テキストファイル (*.txt)"),
-                   QStringLiteral("バイナリファイル (*bin)")};
+  setup.title = all ? app::QTr("全データの保存") : app::QTr("表示データの保存");
+  setup.filters = {app::QTr("CSVファイル (*.csv)"), app::QTr("テキストファイル (*.txt)"),
+                   app::QTr("バイナリファイル (*bin)")};
   setup.defaultSuffix = QStringLiteral("csv");
   setup.confirmOverwrite = true;
   setup.folder = QString::fromStdString(space.projectFolder());
@@ -601,10 +608,10 @@ bool TFormCurve::saveRecords(bool displayedOnly, const QString& chosen) {
   const std::string text = displayedOnly ? engine::recordCsvText(recording, span.first, span.endIndex, span.start)
                                          : engine::recordCsvText(recording);
   if (!engine::writeRecordCsv(path.toStdString(), text)) {
-    dialogs().inform(QStringLiteral("出力ファイルは使用中です"));
+    dialogs().inform(app::QTr("出力ファイルは使用中です"));
     return false;
   }
-  space.showStatus(app::StatusWindow::sim, 0, QStringLiteral("表示データを保存しました"));
+  space.showStatus(app::StatusWindow::sim, 0, app::QTr("表示データを保存しました"));
   return true;
 }
 

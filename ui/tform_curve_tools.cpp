@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/qt_tr.h"
 #include "engine/number_text.h"
 #include "engine/simulation_run.h"
 #include "ui/curve_export.h"
@@ -42,15 +43,15 @@ constexpr double kKeyFactor = 2.0;     // zoom per + or - key
 
 std::optional<AxisRange> runRangeDialog(QWidget* parent, int graph, const AxisRange& current) {
   QDialog dialog(parent);
-  dialog.setWindowTitle(QStringLiteral("縦軸の範囲"));
+  dialog.setWindowTitle(app::QTr("縦軸の範囲"));
   auto* layout = new QVBoxLayout(&dialog);
   auto* form = new QFormLayout;
   auto* lower = new QLineEdit(qs(engine::generalNumber(current.lower, 6)), &dialog);
   auto* upper = new QLineEdit(qs(engine::generalNumber(current.upper, 6)), &dialog);
   lower->setObjectName("EditLower");
   upper->setObjectName("EditUpper");
-  form->addRow(QString::number(graph) + QStringLiteral("番目のグラフ　上限"), upper);
-  form->addRow(QStringLiteral("下限"), lower);
+  form->addRow(app::QTrF("{0}番目のグラフ　上限", graph), upper);
+  form->addRow(app::QTr("下限"), lower);
   layout->addLayout(form);
   auto* problem = new QLabel(&dialog);
   layout->addWidget(problem);
@@ -62,7 +63,7 @@ std::optional<AxisRange> runRangeDialog(QWidget* parent, int graph, const AxisRa
     const std::optional<double> lo = engine::fieldValue(lower->text().toStdString());
     const std::optional<double> hi = engine::fieldValue(upper->text().toStdString());
     if (lo && hi && validFixedRange(*lo, *hi)) return AxisRange{*lo, *hi, false};
-    problem->setText(QStringLiteral("下限と上限は数で、下限は上限より小さくしてください"));
+    problem->setText(app::QTr("下限と上限は数で、下限は上限より小さくしてください"));
   }
   return std::nullopt;
 }
@@ -71,7 +72,7 @@ std::optional<QSize> runSizeDialog(QWidget* parent, QSize current) {
   QString text = QString::number(current.width()) + "x" + QString::number(current.height());
   for (;;) {
     bool ok = false;
-    text = QInputDialog::getText(parent, QStringLiteral("画像の大きさ"), QStringLiteral("幅x高さ（ピクセル、100～8000）"),
+    text = QInputDialog::getText(parent, app::QTr("画像の大きさ"), app::QTr("幅x高さ（ピクセル、100～8000）"),
                                  QLineEdit::Normal, text, &ok);
     if (!ok) return std::nullopt;
     int width = 0;
@@ -93,31 +94,31 @@ void TFormCurve::buildTools() {
     return action;
   };
   QMenu* file = menuBar()->findChild<QMenu*>("File");
-  MenuPicture = new QAction(QStringLiteral("画像として保存(&I)..."), this);
+  MenuPicture = new QAction(app::QTr("画像として保存(&I)..."), this);
   MenuPicture->setObjectName("MenuPicture");
   file->insertAction(MenuClose, MenuPicture);
   file->insertSeparator(MenuClose);
 
   QMenu* view = menuBar()->findChild<QMenu*>("View");
   view->addSeparator();
-  MenuGrid = add(view, "MenuGrid", QStringLiteral("グリッド(&G)"), true);
-  MenuLive = add(view, "MenuLive", QStringLiteral("実行中も描画する(&L)"), true);
+  MenuGrid = add(view, "MenuGrid", app::QTr("グリッド(&G)"), true);
+  MenuLive = add(view, "MenuLive", app::QTr("実行中も描画する(&L)"), true);
   MenuLive->setChecked(true);
-  MenuOverlay = add(view, "MenuOverlay", QStringLiteral("前回までの結果を重ねる(&O)"), true);
-  MenuOverlayClear = add(view, "MenuOverlayClear", QStringLiteral("重ねた結果を消す(&E)"));
+  MenuOverlay = add(view, "MenuOverlay", app::QTr("前回までの結果を重ねる(&O)"), true);
+  MenuOverlayClear = add(view, "MenuOverlayClear", app::QTr("重ねた結果を消す(&E)"));
 
-  DockReadout = new QDockWidget(QStringLiteral("カーソル測定値"), this);
+  DockReadout = new QDockWidget(app::QTr("カーソル測定値"), this);
   DockReadout->setObjectName("DockReadout");
   TableReadout = new QTableWidget(0, 10, DockReadout);
   TableReadout->setObjectName("TableReadout");
-  TableReadout->setHorizontalHeaderLabels({QStringLiteral("信号"), "A", "B", "B-A", QStringLiteral("最小"),
-                                           QStringLiteral("最大"), QStringLiteral("平均"), QStringLiteral("実効値"),
-                                           "p-p", QStringLiteral("周波数[Hz]")});
+  TableReadout->setHorizontalHeaderLabels({app::QTr("信号"), "A", "B", "B-A", app::QTr("最小"),
+                                           app::QTr("最大"), app::QTr("平均"), app::QTr("実効値"),
+                                           "p-p", app::QTr("周波数[Hz]")});
   TableReadout->verticalHeader()->hide();
   TableReadout->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TableReadout->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   TableReadout->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* copy = new QAction(QStringLiteral("コピー(&C)"), TableReadout);
+  auto* copy = new QAction(app::QTr("コピー(&C)"), TableReadout);
   copy->setObjectName("MenuCopyReadout");
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);
@@ -128,7 +129,7 @@ void TFormCurve::buildTools() {
   resizeDocks({DockReadout}, {130}, Qt::Vertical);  // room for a few signals; the curves keep the rest
   MenuReadout = DockReadout->toggleViewAction();
   MenuReadout->setObjectName("MenuReadout");
-  MenuReadout->setText(QStringLiteral("カーソル測定値(&T)"));
+  MenuReadout->setText(app::QTr("カーソル測定値(&T)"));
   view->addAction(MenuReadout);
 
   TimerLive = new QTimer(this);
@@ -241,13 +242,13 @@ void TFormCurve::showStripMenu(int graph, QPoint global) {
   shown.settings.resize(shown.graphs.size());
   const GraphSettings settings = shown.settings[static_cast<std::size_t>(graph)];
   QMenu menu(this);
-  QAction* range = menu.addAction(QStringLiteral("縦軸の範囲を指定(&R)..."));
-  QAction* automatic = menu.addAction(QStringLiteral("縦軸を自動にする(&A)"));
+  QAction* range = menu.addAction(app::QTr("縦軸の範囲を指定(&R)..."));
+  QAction* automatic = menu.addAction(app::QTr("縦軸を自動にする(&A)"));
   automatic->setEnabled(settings.fixedRange.has_value());
-  QAction* grid = menu.addAction(QStringLiteral("グリッド(&G)"));
+  QAction* grid = menu.addAction(app::QTr("グリッド(&G)"));
   grid->setCheckable(true);
   grid->setChecked(settings.grid);
-  QAction* spectrum = menu.addAction(QStringLiteral("スペクトル表示(&S)"));
+  QAction* spectrum = menu.addAction(app::QTr("スペクトル表示(&S)"));
   spectrum->setCheckable(true);
   spectrum->setChecked(settings.spectrum);
   QAction* chosen = menu.exec(global);
@@ -358,7 +359,7 @@ void TFormCurve::PaintBox0Wheel(QPoint at, int delta) {
   if (delta == 0 || stripAt(at) < 0) return;
   const double time = timeAxis.timeAt(plotX(at));
   const CurveView::Zoom outcome = timeAxis.zoomAround(time, std::pow(kWheelFactor, delta / 120.0));
-  if (outcome == CurveView::Zoom::tooNarrow) setStatus(QStringLiteral("これ以上は拡大できません（表示するデータが少なすぎます）"));
+  if (outcome == CurveView::Zoom::tooNarrow) setStatus(app::QTr("これ以上は拡大できません（表示するデータが少なすぎます）"));
   viewChanged();
 }
 
@@ -435,7 +436,7 @@ void TFormCurve::updateReadoutTable() {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double ta = cursorPair.a.drawn ? cursorPair.a.time : nan;
   const double tb = cursorPair.b.drawn ? cursorPair.b.time : nan;
-  put(0, 0, QStringLiteral("時刻[s]"));
+  put(0, 0, app::QTr("時刻[s]"));
   put(0, 1, qs(readoutNumber(ta)));
   put(0, 2, qs(readoutNumber(tb)));
   put(0, 3, qs(readoutNumber(tb - ta)));
@@ -471,8 +472,8 @@ void TFormCurve::showSpectrumReadout(int x) {
 
 void TFormCurve::MenuPictureClick() {
   app::FileDialogSetup setup;
-  setup.title = QStringLiteral("画像として保存");
-  setup.filters = {QStringLiteral("PNG画像 (*.png)"), QStringLiteral("SVG画像 (*.svg)")};
+  setup.title = app::QTr("画像として保存");
+  setup.filters = {app::QTr("PNG画像 (*.png)"), app::QTr("SVG画像 (*.svg)")};
   setup.defaultSuffix = QStringLiteral("png");
   setup.confirmOverwrite = true;
   setup.folder = QString::fromStdString(space.projectFolder());
@@ -490,10 +491,10 @@ bool TFormCurve::savePicture(const QString& path, QSize size) {
       QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0 ? PictureFormat::svg : PictureFormat::png;
   const std::string problem = writeScenePicture(shown, timeAxis, size, windowStyle(), path.toStdString(), format);
   if (!problem.empty()) {
-    dialogs().inform(QStringLiteral("出力ファイルは使用中です\n") + qs(problem));
+    dialogs().inform(app::QTrF("出力ファイルは使用中です\n{0}", problem));
     return false;
   }
-  space.showStatus(app::StatusWindow::sim, 0, QStringLiteral("画像を保存しました"));
+  space.showStatus(app::StatusWindow::sim, 0, app::QTr("画像を保存しました"));
   return true;
 }
 
@@ -525,7 +526,7 @@ void TFormCurve::applyOverlays() {
     const KeptRun& run = kept[static_cast<std::size_t>(i)];
     const std::string difference = settingsDifference(run.settings, shownSettings);
     shown.overlays.push_back(
-        {run.recording, std::to_string(count - i) + "回前" + (difference.empty() ? "" : ": " + difference)});
+        {run.recording, difference.empty() ? base::TrF("{0}回前", count - i) : base::TrF("{0}回前: {1}", count - i, difference)});
   }
   stale = true;
 }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/qt_tr.h"
 #include "app/window_placement.h"
 #include "compiler/compile_result.h"
 #include "base/project_keys.h"
@@ -83,7 +84,7 @@ int keyInt(base::ProjectLines& lines, std::string_view key, int fallback) {
 
 TFormSim::TFormSim(app::Workspace& workspace, QWidget* parent) : QWidget(parent, Qt::Window), space(workspace) {
   setObjectName("FormSim");
-  setWindowTitle(QStringLiteral(" voridozuv －操作パネル－"));
+  setWindowTitle(app::QTr(" voridozuv －操作パネル－"));
   resize(460, 480);
   setMinimumSize(300, 300);
   setMaximumWidth(600);
@@ -101,24 +102,24 @@ void TFormSim::buildToolBar() {
   ToolBar = new QToolBar(this);
   ToolBar->setObjectName("ToolBar");
   ToolBar->setIconSize(QSize(16, 16));
-  ToolBtnSave = makeButton(ToolBar, "ToolBtnSave", QStringLiteral("プロジェクトを保存"), QStringLiteral("保存"));
-  ToolBtnSaveAs = makeButton(ToolBar, "ToolBtnSaveAs", QStringLiteral("プロジェクトに名前をつけて保存"),
-                             QStringLiteral("別名保存"));
+  ToolBtnSave = makeButton(ToolBar, "ToolBtnSave", app::QTr("プロジェクトを保存"), app::QTr("保存"));
+  ToolBtnSaveAs = makeButton(ToolBar, "ToolBtnSaveAs", app::QTr("プロジェクトに名前をつけて保存"),
+                             app::QTr("別名保存"));
   ToolBar->addSeparator();
-  ToolBtnSim = makeButton(ToolBar, "ToolBtnSim", QStringLiteral("シミュレーションの開始"), QStringLiteral("シミュレーション"));
+  ToolBtnSim = makeButton(ToolBar, "ToolBtnSim", app::QTr("シミュレーションの開始"), app::QTr("シミュレーション"));
   ToolBar->addSeparator();
-  ToolBtnExec = makeButton(ToolBar, "ToolBtnExec", QStringLiteral("運転開始"), QStringLiteral("運転"));
+  ToolBtnExec = makeButton(ToolBar, "ToolBtnExec", app::QTr("運転開始"), app::QTr("運転"));
   ToolBtnExec->setCheckable(true);
-  ToolBtnStop = makeButton(ToolBar, "ToolBtnStop", QStringLiteral("運転停止"), QStringLiteral("停止"));
-  ToolBtnRec = makeButton(ToolBar, "ToolBtnRec", QStringLiteral("記録と表示"), QStringLiteral("記録"));
+  ToolBtnStop = makeButton(ToolBar, "ToolBtnStop", app::QTr("運転停止"), app::QTr("停止"));
+  ToolBtnRec = makeButton(ToolBar, "ToolBtnRec", app::QTr("記録と表示"), app::QTr("記録"));
   ToolBtnRec->setIcon(recordIcon(false));
   ToolBar->addSeparator();
-  ToolButton2 = makeButton(ToolBar, "ToolButton2", QStringLiteral("パラメータ調整器の表示／非表示"), QStringLiteral("調整器"));
+  ToolButton2 = makeButton(ToolBar, "ToolButton2", app::QTr("パラメータ調整器の表示／非表示"), app::QTr("調整器"));
   ToolButton2->setCheckable(true);
   ToolButton2->setChecked(true);
-  ToolBtnSweep = makeButton(ToolBar, "ToolBtnSweep", QStringLiteral("スライダのパラメータを範囲で掃引"), QStringLiteral("掃引"));
-  ToolBtnCompare = makeButton(ToolBar, "ToolBtnCompare", QStringLiteral("実機の記録を同じ条件のシミュレーションと比較"),
-                              QStringLiteral("比較"));
+  ToolBtnSweep = makeButton(ToolBar, "ToolBtnSweep", app::QTr("スライダのパラメータを範囲で掃引"), app::QTr("掃引"));
+  ToolBtnCompare = makeButton(ToolBar, "ToolBtnCompare", app::QTr("実機の記録を同じ条件のシミュレーションと比較"),
+                              app::QTr("比較"));
   ToolBtnCompare->setEnabled(false);
   for (QToolButton* b : {ToolBtnExec, ToolBtnStop, ToolBtnRec}) b->setEnabled(false);
 }
@@ -126,10 +127,10 @@ void TFormSim::buildToolBar() {
 void TFormSim::buildSignalPanel() {
   PanelV0 = new QWidget(this);
   PanelV0->setObjectName("PanelV0");
-  LabelVar = new QLabel(QStringLiteral("信号一覧"), PanelV0);
+  LabelVar = new QLabel(app::QTr("信号一覧"), PanelV0);
   LabelVar->setObjectName("LabelVar");
   LabelVar->setAlignment(Qt::AlignCenter);
-  LabelMon = new QLineEdit(QStringLiteral("グラフ選択"), PanelV0);
+  LabelMon = new QLineEdit(app::QTr("グラフ選択"), PanelV0);
   LabelMon->setObjectName("LabelMon");
   LabelMon->setReadOnly(true);
   LabelMon->setFrame(false);
@@ -146,10 +147,10 @@ void TFormSim::buildSignalPanel() {
   LBoxVars = new SignalListBox(ScrollVarBox);
   LBoxVars->setObjectName("LBoxVars");
   LBoxVars->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  LBoxVars->setToolTip(QStringLiteral("グラフ選択の欄へドラッグすると記録・表示する信号になります"));
+  LBoxVars->setToolTip(app::QTr("グラフ選択の欄へドラッグすると記録・表示する信号になります"));
   PanelFrame = new DropPanel(ScrollVarBox);
   PanelFrame->setObjectName("PanelFrame");
-  PanelFrame->setToolTip(QStringLiteral("信号をここへドラッグすると新しいグラフになります"));
+  PanelFrame->setToolTip(app::QTr("信号をここへドラッグすると新しいグラフになります"));
   LBoxMon = new QListWidget(ScrollVarBox);
   LBoxMon->setObjectName("LBoxMon");
   LBoxMon->hide();
@@ -175,11 +176,11 @@ void TFormSim::buildSignalPanel() {
     action->setObjectName(name);
     return action;
   };
-  MenuTop = add("MenuTop", QStringLiteral("先頭へ移動"));
-  MenuUpper = add("MenuUpper", QStringLiteral("上へ移動"));
-  DeleteVar = add("DeleteVar", QStringLiteral("信号の削除"));
-  MenuLower = add("MenuLower", QStringLiteral("下へ移動"));
-  MenuBottom = add("MenuBottom", QStringLiteral("最後へ移動"));
+  MenuTop = add("MenuTop", app::QTr("先頭へ移動"));
+  MenuUpper = add("MenuUpper", app::QTr("上へ移動"));
+  DeleteVar = add("DeleteVar", app::QTr("信号の削除"));
+  MenuLower = add("MenuLower", app::QTr("下へ移動"));
+  MenuBottom = add("MenuBottom", app::QTr("最後へ移動"));
 }
 
 void TFormSim::buildControlPanel() {
@@ -191,9 +192,9 @@ void TFormSim::buildControlPanel() {
   auto* layout = new QVBoxLayout(PanelC0);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(1);
-  const std::pair<QLineEdit*, QString> edits[] = {{EditPeriod, QStringLiteral("演算周期 [ms]")},
-                                                  {EditThin, QStringLiteral("記録周期比")},
-                                                  {EditRec, QStringLiteral("記録時間 [s]")}};
+  const std::pair<QLineEdit*, QString> edits[] = {{EditPeriod, app::QTr("演算周期 [ms]")},
+                                                  {EditThin, app::QTr("記録周期比")},
+                                                  {EditRec, app::QTr("記録時間 [s]")}};
   for (const auto& [edit, caption] : edits) {
     auto* label = new QLabel(caption, PanelC0);
     label->setObjectName(QStringLiteral("Label") + edit->objectName().mid(4));
@@ -249,9 +250,9 @@ void TFormSim::buildAdjuster() {
     e->setAlignment(Qt::AlignCenter);
     e->setFixedWidth(60);
   }
-  LabelMin = new QLabel(QStringLiteral("下限値"), PanelAdj);
+  LabelMin = new QLabel(app::QTr("下限値"), PanelAdj);
   LabelMin->setObjectName("LabelMin");
-  LabelMax = new QLabel(QStringLiteral("上限値"), PanelAdj);
+  LabelMax = new QLabel(app::QTr("上限値"), PanelAdj);
   LabelMax->setObjectName("LabelMax");
   LabelParamAdj = new QLabel(PanelAdj);
   LabelParamAdj->setObjectName("LabelParamAdj");
@@ -284,9 +285,9 @@ void TFormSim::buildStatusBar() {
   ProgressSim->setTextVisible(false);
   ProgressSim->setMaximumWidth(120);
   ProgressSim->hide();
-  BtnSimStop = new QPushButton(QStringLiteral("中止"), StatusBar);
+  BtnSimStop = new QPushButton(app::QTr("中止"), StatusBar);
   BtnSimStop->setObjectName("BtnSimStop");
-  BtnSimStop->setToolTip(QStringLiteral("シミュレーションを中止します"));
+  BtnSimStop->setToolTip(app::QTr("シミュレーションを中止します"));
   BtnSimStop->hide();
   StatusBar->addWidget(StatusPanel0);
   StatusBar->addWidget(StatusPanel1, 1);
@@ -609,13 +610,13 @@ void TFormSim::setSaveEnabled(bool enabled) { ToolBtnSave->setEnabled(enabled); 
 
 void TFormSim::ToolBtnSaveClick() {
   if (space.saveProject()) return;
-  StatusPanel0->setText(QStringLiteral("プロジェクトを保存しました"));
+  StatusPanel0->setText(app::QTr("プロジェクトを保存しました"));
   StatusPanel1->clear();
 }
 
 void TFormSim::ToolBtnSaveAsClick() {
   if (space.saveProjectAs()) return;
-  StatusPanel0->setText(QStringLiteral("プロジェクトの名前を変えて保存しました"));
+  StatusPanel0->setText(app::QTr("プロジェクトの名前を変えて保存しました"));
   StatusPanel1->clear();
 }
 
@@ -636,7 +637,7 @@ void TFormSim::ToolBtnSweepClick() {
   const QString name = sliderParameterName();
   const std::optional<std::pair<double, double>> bounds = sliderBounds();
   if (name.isEmpty() || !bounds) {
-    dialogs().inform(QStringLiteral("掃引するパラメータをラジオボタンで選んでください"));
+    dialogs().inform(app::QTr("掃引するパラメータをラジオボタンで選んでください"));
     return;
   }
   if (!sweepWindow) sweepWindow = new SweepWindow(space, this);

@@ -241,7 +241,9 @@ class TFormSim : public QWidget {
   void EditMinKeyDown();       // Enter in EditMin or EditMax
   void Edit0Change(QLineEdit* edit);
   void placeParameterRows();
-  std::optional<double> readField(QLineEdit* edit, const QString& what);
+  // The number in `edit`, or nothing after saying which field it is not.
+  enum class Field { value, lower, upper };
+  std::optional<double> readField(QLineEdit* edit, Field field, const std::string& name = {});
   void EditPeriodKeyPress(QLineEdit* edit);
   bool commitRunEdit(QLineEdit* edit);
   void storeParameter(int row, float value);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/qt_tr.h"
 #include "base/project_keys.h"
 #include "base/scoped_flag.h"
 #include "base/text_helpers.h"
@@ -49,7 +50,7 @@ SignalListBox* TFormSim::newGraphList() {
   list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
-  list->setToolTip(QStringLiteral("ドラッグで移動（Ctrl を押しながらで複製）、空き領域へドラッグで削除"));
+  list->setToolTip(app::QTr("ドラッグで移動（Ctrl を押しながらで複製）、空き領域へドラッグで削除"));
   wireGraphList(list);
   list->show();
   return list;
@@ -137,9 +138,8 @@ void TFormSim::setGraphs(const std::vector<std::vector<std::string>>& names) {
   if (!left.empty()) {
     std::string list;
     for (const std::string& name : left) list += (list.empty() ? "" : ", ") + name;
-    dialogs().inform(QStringLiteral("記録できる信号は%1個までです。次の信号はグラフから外しました: %2")
-                         .arg(kMaxRecordedSignals)
-                         .arg(qs(list)));
+    dialogs().inform(app::QTrF("記録できる信号は{0}個までです。次の信号はグラフから外しました: {1}",
+                               kMaxRecordedSignals, list));
   }
 }
 
@@ -321,9 +321,9 @@ bool TFormSim::mayAddSignal(const QString& name) {
     for (int i = 0; i < list->count(); ++i) distinct.insert(list->item(i)->text());
   }
   if (static_cast<int>(distinct.size()) >= kMaxRecordedSignals) {
-    dialogs().inform(QStringLiteral("記録できる信号は%1個までです。信号 %2 を追加するには、先に他の信号をグラフから外してください")
-                         .arg(kMaxRecordedSignals)
-                         .arg(name));
+    dialogs().inform(
+        app::QTrF("記録できる信号は{0}個までです。信号 {1} を追加するには、先に他の信号をグラフから外してください",
+                  kMaxRecordedSignals, name));
     return false;
   }
   if (curveShown() && !recordedNow(name) && space.recordingSimulated() && !unitRunning) {
@@ -333,10 +333,10 @@ bool TFormSim::mayAddSignal(const QString& name) {
   }
   if (curveShown() && !recordedNow(name)) {
     const app::Answer answer =
-        dialogs().ask(QStringLiteral("voridozuv：記録信号の変更"),
-                      QStringLiteral("信号 ") + name +
-                          QStringLiteral(" は記録されていません。選択すると現在の表示データは失われます。") +
-                          QStringLiteral("\n\n追加しても良いですか?"),
+        dialogs().ask(app::QTr("voridozuv：記録信号の変更"),
+                      app::QTrF("信号 {0} は記録されていません。選択すると現在の表示データは失われます。\n\n"
+                                "追加しても良いですか?",
+                                name),
                       app::Buttons::YesNo);
     if (answer != app::Answer::Yes) return false;
     space.closeCurves();
@@ -389,7 +389,7 @@ void TFormSim::ScrollVarDragDrop(const SignalDrag& drag, QPoint at) {
   const QString& name = drag.name;
   if (source == LBoxVars) {
     if (graphCount() >= kMaxGraphs) {
-      dialogs().inform(QStringLiteral("グラフは%1個までです。信号は既存のグラフへドラッグしてください").arg(kMaxGraphs));
+      dialogs().inform(app::QTrF("グラフは{0}個までです。信号は既存のグラフへドラッグしてください", kMaxGraphs));
       return;
     }
     if (!mayAddSignal(name)) return;
@@ -436,7 +436,7 @@ void TFormSim::ScrollVarDragDrop(const SignalDrag& drag, QPoint at) {
            std::find(pendingDeletion.begin(), pendingDeletion.end(), list) == pendingDeletion.end();
   });
   if (!otherRemains) {
-    dialogs().inform(QStringLiteral("全ての信号を削除することはできません"));
+    dialogs().inform(app::QTr("全ての信号を削除することはできません"));
     return;
   }
   scheduleDeletion(source);
@@ -497,14 +497,14 @@ void TFormSim::MenuUpperClick() {
 void TFormSim::DeleteVarClick() {
   const int k = graphWithSelection();
   if (k < 0) {
-    dialogs().inform(QStringLiteral("削除する変数を選んでください"));
+    dialogs().inform(app::QTr("削除する変数を選んでください"));
     return;
   }
   SignalListBox* list = graphs[static_cast<std::size_t>(k)];
   int total = 0;
   for (const SignalListBox* graph : graphs) total += graph->count();
   if (total <= 1) {
-    dialogs().inform(QStringLiteral("全ての信号を削除することはできません"));
+    dialogs().inform(app::QTr("全ての信号を削除することはできません"));
     return;
   }
   delete list->takeItem(list->currentRow() >= 0 ? list->currentRow() : list->row(list->selectedItems().front()));

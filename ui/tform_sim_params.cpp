@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/qt_tr.h"
 #include "base/project_keys.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
@@ -90,17 +91,17 @@ void TFormSim::addParameterRow(const std::string& name, int address, const std::
   edit->setText(qs(value));
   edit->setAlignment(Qt::AlignCenter);
   edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-  edit->setToolTip(QStringLiteral("%1 の値（Enter で確定）").arg(qs(name)));
+  edit->setToolTip(app::QTrF("{0} の値（Enter で確定）", name));
   edit->installEventFilter(this);
   radio->setText(qs(name));
-  radio->setToolTip(QStringLiteral("%1 をパラメータ調整器で調整します").arg(qs(name)));
+  radio->setToolTip(app::QTrF("{0} をパラメータ調整器で調整します", name));
   // Row 0's controls are reused: the colour is set either way.
   QPalette radioColours = PanelConN->palette();
   QPalette editColours = PanelConV->palette();
   if (isNew) {
-    radio->setToolTip(QStringLiteral("%1 はこのプロジェクトに新しいパラメータです（読まれるだけで代入のない名前）。"
-                                     "綴りの誤りでないか確かめてください")
-                          .arg(qs(name)));
+    radio->setToolTip(app::QTrF("{0} はこのプロジェクトに新しいパラメータです（読まれるだけで代入のない名前）。"
+                                "綴りの誤りでないか確かめてください",
+                                name));
     radioColours.setColor(QPalette::WindowText, kNewParameterColour);
     radioColours.setColor(QPalette::ButtonText, kNewParameterColour);
     editColours.setColor(QPalette::Text, kNewParameterColour);
@@ -147,7 +148,7 @@ void TFormSim::selectParameter(int row) {
   const ParameterRowWidgets& r = rows[static_cast<std::size_t>(row)];
   r.radio->setChecked(true);
   base::SetLineValue(space.projectLines(), base::projectkey::kConChk, r.name);
-  LabelParamAdj->setText(QStringLiteral("パラメータ ") + qs(r.name) + QStringLiteral(" 調整器"));
+  LabelParamAdj->setText(app::QTrF("パラメータ {0} 調整器", r.name));
   const base::ParameterFields fields = base::SplitParameterFields(
       base::GetLineValue(space.projectLines(), base::ParameterKey(r.name), base::kNewParameterFields));
   EditMin->setText(qs(fields.lower.value_or("")));
@@ -155,20 +156,32 @@ void TFormSim::selectParameter(int row) {
   positionSlider();
 }
 
-std::optional<double> TFormSim::readField(QLineEdit* edit, const QString& what) {
+std::optional<double> TFormSim::readField(QLineEdit* edit, Field field, const std::string& name) {
   const std::optional<double> value = engine::fieldValue(edit->text().toStdString());
-  if (!value) dialogs().inform(what + QStringLiteral(" 「") + edit->text() + QStringLiteral("」 を数値として読むことができません"));
+  if (value) return value;
+  const QString text = edit->text();
+  switch (field) {
+    case Field::value:
+      dialogs().inform(app::QTrF("パラメータ {0} の値 「{1}」 を数値として読むことができません", name, text));
+      break;
+    case Field::lower:
+      dialogs().inform(app::QTrF("下限値 「{0}」 を数値として読むことができません", text));
+      break;
+    case Field::upper:
+      dialogs().inform(app::QTrF("上限値 「{0}」 を数値として読むことができません", text));
+      break;
+  }
   return value;
 }
 
 bool TFormSim::positionSlider() {
   if (selected < 0) return false;
   ParameterRowWidgets& r = rows[static_cast<std::size_t>(selected)];
-  std::optional<double> v = readField(r.edit, QStringLiteral("パラメータ ") + qs(r.name) + QStringLiteral(" の値"));
+  std::optional<double> v = readField(r.edit, Field::value, r.name);
   if (!v) return false;
-  std::optional<double> lo = readField(EditMin, QStringLiteral("下限値"));
+  std::optional<double> lo = readField(EditMin, Field::lower);
   if (!lo) return false;
-  std::optional<double> hi = readField(EditMax, QStringLiteral("上限値"));
+  std::optional<double> hi = readField(EditMax, Field::upper);
   if (!hi) return false;
   if (!(*hi > *lo)) {
     // No range to slide over: the row starts again from 0 on 0..1.
@@ -225,11 +238,11 @@ void TFormSim::Edit0KeyDown(int row) {
   if (row < 0 || row >= parameterCount()) return;
   if (selected != row) selectParameter(row);
   ParameterRowWidgets& r = rows[static_cast<std::size_t>(row)];
-  const std::optional<double> typed = readField(r.edit, QStringLiteral("パラメータ ") + qs(r.name) + QStringLiteral(" の値"));
+  const std::optional<double> typed = readField(r.edit, Field::value, r.name);
   if (!typed) return;
-  std::optional<double> lo = readField(EditMin, QStringLiteral("下限値"));
+  std::optional<double> lo = readField(EditMin, Field::lower);
   if (!lo) return;
-  std::optional<double> hi = readField(EditMax, QStringLiteral("上限値"));
+  std::optional<double> hi = readField(EditMax, Field::upper);
   if (!hi) return;
   // The row shows the value as it is kept, and that is the value used.
   const QString text = general4(*typed);
@@ -252,7 +265,7 @@ void TFormSim::Edit0KeyDown(int row) {
 
 void TFormSim::EditMinKeyDown() {
   if (selected < 0) return;
-  if (!readField(EditMin, QStringLiteral("下限値")) || !readField(EditMax, QStringLiteral("上限値"))) return;
+  if (!readField(EditMin, Field::lower) || !readField(EditMax, Field::upper)) return;
   const ParameterRowWidgets& r = rows[static_cast<std::size_t>(selected)];
   writeParameterLine(selected, r.edit->text(), EditMin->text().trimmed(), EditMax->text().trimmed());
   logLine(QStringLiteral("mod= @") + qs(r.name) + '=' + r.edit->text() + ',' + EditMin->text().trimmed() + ',' +
@@ -280,17 +293,17 @@ void TFormSim::EditPeriodKeyPress(QLineEdit* edit) { commitRunEdit(edit); }
 
 bool TFormSim::commitRunEdit(QLineEdit* edit) {
   std::string_view key = base::projectkey::kDtMsec;
-  QString word = QStringLiteral("演算周期");
+  const char* complaint = base::N_("演算周期を数値として読むことができません");
   if (edit == EditThin) {
     key = base::projectkey::kThin;
-    word = QStringLiteral("記録頻度");
+    complaint = base::N_("記録頻度を数値として読むことができません");
   } else if (edit == EditRec) {
     key = base::projectkey::kRecTime;
-    word = QStringLiteral("記録時間");
+    complaint = base::N_("記録時間を数値として読むことができません");
   }
   const std::string text = edit->text().trimmed().toStdString();
   if (!engine::fieldValue(text)) {
-    dialogs().inform(word + QStringLiteral("を数値として読むことができません"));
+    dialogs().inform(app::QTr(complaint));
     return false;
   }
   if (base::GetLineValue(space.projectLines(), key, "1") != text) {

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <chrono>
 
+#include "app/qt_tr.h"
 #include "compiler/compile_result.h"
 #include "engine/machine.h"
 #include "engine/number_text.h"
@@ -117,9 +118,9 @@ void TFormSim::finishSimulation(bool showResult) {
   TimerSimRun->stop();
   setSimulatingState(false);
   const engine::RunState state = run->state();
-  if (state == engine::RunState::stopped) setStatusText(0, QStringLiteral("シミュレーションを中止しました"));
+  if (state == engine::RunState::stopped) setStatusText(0, app::QTr("シミュレーションを中止しました"));
   // "Running" must not outlive the run; the time reached stays beside it.
-  if (state == engine::RunState::finished) setStatusText(0, QStringLiteral("シミュレーションが終了しました"));
+  if (state == engine::RunState::finished) setStatusText(0, app::QTr("シミュレーションが終了しました"));
   if ((state == engine::RunState::finished || state == engine::RunState::stopped) && showResult) {
     space.showRecording(run->recording(), run->recordVariables(), graphNames());
   }
@@ -151,8 +152,8 @@ std::optional<engine::RunInputs> TFormSim::runInputsFromWindow() {
   for (const ParameterRowWidgets& row : rows) {
     const std::optional<double> value = engine::fieldValue(row.edit->text().toStdString());
     if (!value) {
-      dialogs().inform(QStringLiteral("パラメータ ") + qs(row.name) + QStringLiteral(" の値 「") + row.edit->text() +
-                       QStringLiteral("」 を数値として読むことができません"));
+      dialogs().inform(
+          app::QTrF("パラメータ {0} の値 「{1}」 を数値として読むことができません", row.name, row.edit->text()));
       return std::nullopt;
     }
     inputs.parameters.push_back({row.name, static_cast<float>(*value)});

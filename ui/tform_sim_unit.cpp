@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/qt_tr.h"
 #include "compiler/compile_result.h"
 #include "compiler/device_config.h"
 #include "device/live_record.h"
@@ -118,7 +119,7 @@ bool TFormSim::layOutRecording(engine::SimulationRun& preparation) {
   unitRecording.timeStep = static_cast<float>(params.thin) * machine().dt;
   unitRecording.recordTime = params.recTime;
   unitRecording.recordLength = params.dots;
-  unitRecording.title = "運転履歴モニタ";
+  unitRecording.title = base::N_("運転履歴モニタ");  // data: the caption shows it translated
   unitRecording.names = checkedSignals();
   unitRecording.simulation = false;
   recordAddresses = preparation.recordVariables();
@@ -147,7 +148,7 @@ void TFormSim::ToolBtnRecClick() {
     std::optional<device::DeviceRunRequest> request = prepareDeviceRun(true);
     if (!request) return;
     if (unitRecording.recordLength <= 0) {
-      dialogs().inform(QStringLiteral("記録時間が短すぎます。記録パラメータを見直してください。"));
+      dialogs().inform(app::QTr("記録時間が短すぎます。記録パラメータを見直してください。"));
       return;
     }
     if (const Status armed = space.unit().armRecording(recordTarget(), request->thinning); !armed) {
@@ -158,7 +159,7 @@ void TFormSim::ToolBtnRecClick() {
     std::optional<device::DeviceRunRequest> request = prepareDeviceRun(true);
     if (!request) return;
     if (unitRecording.recordLength <= 0) {
-      dialogs().inform(QStringLiteral("記録時間が短すぎます。記録パラメータを見直してください。"));
+      dialogs().inform(app::QTr("記録時間が短すぎます。記録パラメータを見直してください。"));
       return;
     }
     if (!startDeviceRun(std::move(request))) return;
@@ -182,7 +183,7 @@ void TFormSim::TimerBlinkTimer() {
     return;
   }
   blinkShown = !blinkShown;
-  StatusPanel0->setText(blinkShown ? QStringLiteral("記録中") : QString());
+  StatusPanel0->setText(blinkShown ? app::QTr("記録中") : QString());
   const int stored = std::min(static_cast<int>(shared->count), unitRecording.recordLength);
   if (shared->newData.exchange(false)) {
     handOverRecording(stored);
@@ -190,7 +191,7 @@ void TFormSim::TimerBlinkTimer() {
   }
   if (stored >= unitRecording.recordLength && !shared->recording) {
     endRecordingState();
-    StatusPanel0->setText(QStringLiteral("実機運転中"));
+    StatusPanel0->setText(app::QTr("実機運転中"));
   }
   if (const std::string failure = space.unit().receiveFailure(); !failure.empty()) {
     // Unplugged mid-recording: the records so far are kept and shown.
@@ -282,8 +283,8 @@ void TFormSim::enterUnitRunState() {
   ToolBtnStop->setEnabled(true);
   PanelFrame->hide();
   LBoxMon->show();
-  LabelMon->setText(QStringLiteral("数値モニタ"));
-  StatusPanel0->setText(QStringLiteral("実機運転中"));
+  LabelMon->setText(app::QTr("数値モニタ"));
+  StatusPanel0->setText(app::QTr("実機運転中"));
 }
 
 void TFormSim::leaveUnitRunState() {
@@ -296,7 +297,7 @@ void TFormSim::leaveUnitRunState() {
   EditPeriod->setEnabled(periodEditable);
   ToolBtnStop->setEnabled(false);
   LBoxMon->hide();
-  LabelMon->setText(QStringLiteral("グラフ選択"));
+  LabelMon->setText(app::QTr("グラフ選択"));
   PanelFrame->show();
 }
 
@@ -306,7 +307,7 @@ void TFormSim::ToolBtnStopClick() {
   leaveUnitRunState();
   const device::StopOutcome stopped = space.unit().stopDeviceRun();
   StatusPanel1->clear();
-  StatusPanel0->setText(QStringLiteral("運転停止中"));
+  StatusPanel0->setText(app::QTr("運転停止中"));
   app::DeviceMenus menus;
   menus.info = stopped.infoMenuEnabled;
   if (stopped.writeMenuEnabled) menus.write = true;
@@ -344,20 +345,20 @@ void TFormSim::ToolBtnCompareClick() {
   const double seconds = (device::lastCycle(rows) + made.thin + 1) * made.periodMs / 1000.0;
   simulation.inputs.settings.recTime = QString::number(seconds, 'g', 9).toStdString();
   if (simulation.runSimulation() != engine::RunState::finished) {
-    dialogs().inform(QStringLiteral("比較のためのシミュレーションができませんでした"));
+    dialogs().inform(app::QTr("比較のためのシミュレーションができませんでした"));
     return;
   }
   constexpr double kTolerance = 1e-6;
-  QStringList lines{QStringLiteral("◇実機とシミュレーションの比較（%1 記録、周期 %2 から、許容差 %3）")
-                        .arg(made.stored)
-                        .arg(made.firstStamp)
-                        .arg(kTolerance)};
+  QStringList lines{app::QTrF("◇実機とシミュレーションの比較（{0} 記録、周期 {1} から、許容差 {2}）", made.stored,
+                              made.firstStamp, QString::number(kTolerance))};
   for (const device::SignalComparison& c :
        device::compareWithSimulation(rows, simulation.recording(), unitRecording.names, made.periodMs, kTolerance)) {
-    QString line = QStringLiteral("  %1：最大差 %2、最大相対差 %3、").arg(qs(c.name)).arg(c.maxAbs).arg(c.maxRel);
-    line += c.partedAtSeconds ? QStringLiteral("t=%1 s で許容差を超えました").arg(*c.partedAtSeconds)
-                              : QStringLiteral("許容差の内です");
-    lines << line;
+    const QString maxAbs = QString::number(c.maxAbs);
+    const QString maxRel = QString::number(c.maxRel);
+    lines << (c.partedAtSeconds
+                  ? app::QTrF("  {0}：最大差 {1}、最大相対差 {2}、t={3} s で許容差を超えました", c.name, maxAbs, maxRel,
+                              QString::number(*c.partedAtSeconds))
+                  : app::QTrF("  {0}：最大差 {1}、最大相対差 {2}、許容差の内です", c.name, maxAbs, maxRel));
   }
   space.showMessages(lines);
   // The simulation under the unit's curves, from the cycle the recording
@@ -368,7 +369,7 @@ void TFormSim::ToolBtnCompareClick() {
     under.buffer += static_cast<std::size_t>(skip) * static_cast<std::size_t>(under.columns);
     under.available -= skip;
     under.recordLength = under.available;
-    emit space.comparisonShown(under, QStringLiteral("シミュレーション"));
+    emit space.comparisonShown(under, app::QTr("シミュレーション"));
   }
 }
 
