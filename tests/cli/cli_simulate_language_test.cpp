@@ -56,7 +56,7 @@ TEST(CliSimulateLanguage, EveryRunFailureSpeaksEnglish) {
        "iir3.txt read error  n=3"},
       {"a Fin column out of range", "simulate fin_column.txt --time 0.005",
        "関数 Fin の列番号 5000 は0～1023の範囲で指定してください",
-       "Fin column number 5000: give a column from 0 to 1023"},
+       "Fin column number 5000 is out of range: give 0 to 1023"},
       {"Fin from two files", "simulate fin_two_files.txt --time 0.005",
        "関数 Fin に異なるファイルを指定することはできません", "All calls of Fin must name the same file"},
       {"a Fin field that is no number", "simulate fin_bad.txt --time 0.005", "bad.csvの 2行目 2番目の数を読めません\n1,x",

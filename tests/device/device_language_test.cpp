@@ -4,6 +4,7 @@
 // receives are the same in either language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ TEST(DeviceLanguage, SessionTextsInEnglishFramesUnchanged) {
   for (const std::string& line : texts.monitor) EXPECT_FALSE(hasJapanese(line)) << line;
   EXPECT_EQ(texts.shown[1], "Orvex-1 01-0022 connected. Extension board C010.");
   EXPECT_EQ(texts.shown[2], "&Disable automatic run");
+  EXPECT_EQ(texts.shown[4], "Start mode   : stand-alone");
+  EXPECT_NE(std::find(texts.monitor.begin(), texts.monitor.end(), "Monitor rate: 80"), texts.monitor.end());
   // The menu item's English caption toggles just as the Japanese one: off, then on again.
   EXPECT_EQ(texts.shown.end()[-2], "Enable automatic run");
   EXPECT_EQ(texts.shown.end()[-1], "Disable automatic run");

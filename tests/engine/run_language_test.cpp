@@ -103,7 +103,7 @@ TEST(RunLanguage, StatusInEnglishRecordingUnchanged) {
   EnglishTexts english;
   EXPECT_EQ(recordRun(englishStatus, englishTitle), japanese);
   EXPECT_EQ(japaneseStatus, "シミュレーションを実施します");
-  EXPECT_EQ(englishStatus, "Simulating");
+  EXPECT_EQ(englishStatus, "Running the simulation");
   // The title is an id the window translates; an exported file keeps it as it was.
   EXPECT_EQ(englishTitle, japaneseTitle);
   EXPECT_STREQ(base::Tr(englishTitle.c_str()), "Simulation result");
