@@ -515,7 +515,7 @@ bool TFormMain::FormClose() {
   // save that was asked for and did not happen, so nothing is lost. The
   // unit runs on until the close is certain.
   if (AskSaveChanges(Buttons::YesNoCancel)) return false;
-  if (space.unit().stopNoticeDue()) dialogs_.inform(QString::fromUtf8(device::kStopNotice));
+  if (space.unit().stopNoticeDue()) dialogs_.inform(QString::fromUtf8(base::Tr(device::kStopNotice)));
   // A running unit is stopped, "#02g00" goes out and the link closes.
   space.unit().closeUnit();
   space.setRunState(RunState::idle);

@@ -38,9 +38,9 @@ void TFormMain::MenuStdAloneClick() {
 void TFormMain::MenuWriteClick() {
   guarded([this] {
     if (space.unitBusy()) {
-      if (dialogs_.ask(kQuestionCaption, qs(device::kRomWhileRunningQuestion), Buttons::YesNo) == Answer::Yes) {
+      if (dialogs_.ask(kQuestionCaption, qs(base::Tr(device::kRomWhileRunningQuestion)), Buttons::YesNo) == Answer::Yes) {
         space.requestUnitStop();
-        dialogs_.inform(qs(device::kRomAgainNotice));
+        dialogs_.inform(qs(base::Tr(device::kRomAgainNotice)));
       }
       return;
     }
@@ -55,7 +55,7 @@ void TFormMain::continueRomWrite() {
   const std::optional<device::InfoReply>& reply = unit.lastReply();
   if (!reply) return;
   if (!device::romHasRoom(unit.cntCmd(), reply->flash)) {
-    if (dialogs_.ask(kQuestionCaption, qs(device::kEraseQuestion), Buttons::YesNo) != Answer::Yes) return;
+    if (dialogs_.ask(kQuestionCaption, qs(base::Tr(device::kEraseQuestion)), Buttons::YesNo) != Answer::Yes) return;
     const std::vector<device::EraseStep> steps = device::eraseSteps(reply->info.oldFlashMap);
     eraseQueue.assign(steps.begin(), steps.end());
     nextEraseStep();
@@ -77,7 +77,7 @@ void TFormMain::continueRomWrite() {
 // from timers: the window stays alive meanwhile.
 void TFormMain::nextEraseStep() {
   if (eraseQueue.empty()) {
-    dialogs_.inform(qs(device::kEraseDoneNotice));
+    dialogs_.inform(qs(base::Tr(device::kEraseDoneNotice)));
     return;
   }
   const device::EraseStep step = eraseQueue.front();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/i18n.h"
+
 namespace orvex::device {
 
 namespace {
@@ -135,9 +137,11 @@ Result<InfoReply> decodeInfoReply(std::string_view raw, int settingsRevision) {
 }
 
 std::string connectionStatusText(const InfoReply& reply) {
-  std::string text = "Orvex-1 " + reply.model + "-" + reply.revisionText + "を接続しています。";
-  if (knownBoard(reply.exId)) text += "拡張I/Fは" + hexText(reply.exId, 4) + "です。";
-  return text;
+  if (knownBoard(reply.exId)) {
+    return base::TrF("Orvex-1 {0}-{1}を接続しています。拡張I/Fは{2}です。", reply.model, reply.revisionText,
+                     hexText(reply.exId, 4));
+  }
+  return base::TrF("Orvex-1 {0}-{1}を接続しています。", reply.model, reply.revisionText);
 }
 
 std::vector<std::string> flashMonitorLines(const FlashUse& flash) {
@@ -149,10 +153,10 @@ std::vector<std::string> infoSummaryLines(const InfoReply& reply) {
   const double tableBase = reply.info.oldFlashMap ? 65536.0 : 49152.0;
   return {
       "",
-      std::string("起動モード 　: ") + (reply.stdAlone == 0 ? "通常運転" : "スタンドアロン"),
-      "スイッチ消費 : " + percent(reply.flash.usedSw, 16384.0),
-      "テーブル消費 : " + percent(reply.flash.usedTbl, tableBase),
-      "コマンド消費 : " + percent(reply.flash.usedCmd, 917504.0),
+      base::TrF("起動モード 　: {0}", reply.stdAlone == 0 ? base::Tr("通常運転") : base::Tr("スタンドアロン")),
+      base::TrF("スイッチ消費 : {0}", percent(reply.flash.usedSw, 16384.0)),
+      base::TrF("テーブル消費 : {0}", percent(reply.flash.usedTbl, tableBase)),
+      base::TrF("コマンド消費 : {0}", percent(reply.flash.usedCmd, 917504.0)),
   };
 }
 

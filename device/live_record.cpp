@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/i18n.h"
+
 namespace orvex::device {
 
 namespace {
@@ -77,7 +79,7 @@ std::string monitorValueText(std::uint32_t word) {
 std::string dutyText(std::uint16_t duty) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", duty * 0.0025);
-  return std::string("演算時間=") + text + " ms";
+  return base::TrF("演算時間={0} ms", std::string_view(text));
 }
 
 std::string elapsedText(std::uint32_t stamp, double periodMs) {

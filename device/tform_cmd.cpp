@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/qt_tr.h"
+
 namespace orvex::device {
 
 namespace {
@@ -29,7 +31,7 @@ void TFormCmd::openUnit() {
   const OpenOutcome opened = unit.openUnit();
   if (!opened.unitPresent && space.askWhenNoUnit()) {
     const app::Answer answer =
-        space.dialogs().ask(QString::fromUtf8(kQuestionCaption), QString::fromUtf8(kNoUnitQuestion), app::Buttons::YesNo);
+        space.dialogs().ask(QString::fromUtf8(kQuestionCaption), app::QTr(kNoUnitQuestion), app::Buttons::YesNo);
     if (answer != app::Answer::Yes) {
       space.requestQuit();
       return;
@@ -62,7 +64,7 @@ void TFormCmd::TimerTimer() {
   space.setDeviceMenus({true, true, std::nullopt, qs(outcome.stdAloneCaption)});
   if (outcome.askStopRunningUnit) {
     const app::Answer answer = space.dialogs().ask(QString::fromUtf8(kQuestionCaption),
-                                                   QString::fromUtf8(kAlreadyRunningQuestion), app::Buttons::YesNo);
+                                                   app::QTr(kAlreadyRunningQuestion), app::Buttons::YesNo);
     if (answer != app::Answer::Yes) {
       space.requestQuit();
       return;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "base/i18n.h"
 #include "base/safe_write.h"
 #include "engine/machine.h"
 #include "engine/simulation_run.h"
@@ -49,13 +50,14 @@ DeviceRunRequest deviceRunRequest(const engine::Machine& machine, const engine::
 }
 
 std::string romWriteQuestion(std::int64_t freeCmd) {
-  return "ROM化処理を始めます\n\nデータ残 = " + std::to_string(freeCmd) + "バイト\n\n「いいえ」を押すと中断します。";
+  return base::TrF("ROM化処理を始めます\n\nデータ残 = {0}バイト\n\n「いいえ」を押すと中断します。", freeCmd);
 }
 
 std::string testRomWriteQuestion(std::string_view addressDigits) {
-  return "試験用ROM化処理を始めます\n\n送信データ : #14%testErase" + std::string(addressDigits) +
-         "\n\nアドレスのHEX下位5桁（20000～E8000）が設定されていることを確認してください            \n\n"
-         "「いいえ」を押すと中断します。";
+  return base::TrF("試験用ROM化処理を始めます\n\n送信データ : #14%testErase{0}"
+                   "\n\nアドレスのHEX下位5桁（20000～E8000）が設定されていることを確認してください            \n\n"
+                   "「いいえ」を押すと中断します。",
+                   addressDigits);
 }
 
 bool romHasRoom(long cntCmd, const FlashUse& flash) {
@@ -97,7 +99,7 @@ OpenOutcome UnitSession::openUnit() {
   if (!opened) {
     outcome.problem = opened.message();
     outcome.askContinue = true;
-    outcome.statusText = kSimulationModeStatus;
+    outcome.statusText = base::Tr(kSimulationModeStatus);
     return outcome;
   }
   info.unitPresent = true;
@@ -171,7 +173,7 @@ InfoPoll UnitSession::pollInfo() {
   InfoOutcome outcome;
   outcome.purpose = infoPurpose;
   outcome.statusText = connectionStatusText(*decoded);
-  outcome.stdAloneCaption = decoded->stdAlone == 0 ? kStdAloneEnableCaption : kStdAloneDisableCaption;
+  outcome.stdAloneCaption = base::Tr(decoded->stdAlone == 0 ? kStdAloneEnableCaption : kStdAloneDisableCaption);
   outcome.askStopRunningUnit = firstReply && decoded->gMode != 0;
   firstReply = false;
   if (infoPurpose == kInfoPurposeShow) outcome.summary = infoSummaryLines(*decoded);
@@ -233,7 +235,7 @@ Result<RunStartOutcome> UnitSession::startDeviceRun(const DeviceRunRequest& requ
       frames::runRateFrame(request.recordingArmed, request.thinning, request.thinningEditZero, request.periodMs)));
   if (!request.recordingArmed && !request.thinningEditZero) {
     outcome.monitorRate = frames::monitorRate(request.periodMs);
-    log("更新頻度：" + std::to_string(outcome.monitorRate));
+    log(base::TrF("更新頻度：{0}", outcome.monitorRate));
   }
   keep(commands.sendCommand(*periodFrame));
   endReceiver();
@@ -354,12 +356,16 @@ Status UnitSession::writeRomTest(DeviceRunRequest request, std::string_view addr
 }
 
 std::string UnitSession::toggleStandAlone(std::string_view caption) {
-  if (caption.find("無効") == std::string_view::npos) {
+  // The caption comes from the menu, in the language shown, or from a caller
+  // that passes the id itself.
+  const bool offersDisable = caption.find("無効") != std::string_view::npos ||
+                             caption == base::Tr(kStdAloneDisableCaption) || caption == base::Tr(kStdAloneOnCaption);
+  if (!offersDisable) {
     commands.sendCommand(frames::kStandAloneOn);
-    return kStdAloneOnCaption;
+    return base::Tr(kStdAloneOnCaption);
   }
   commands.sendCommand(frames::kStandAloneOff);
-  return kStdAloneOffCaption;
+  return base::Tr(kStdAloneOffCaption);
 }
 
 Result<std::vector<std::string>> UnitSession::captureCommandFile(DeviceRunRequest request) {

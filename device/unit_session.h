@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/i18n.h"
 #include "base/status.h"
 #include "compiler/device_config.h"
 #include "device/command_queue.h"
@@ -31,26 +32,29 @@ class SimulationRun;
 
 namespace orvex::device {
 
-// Texts the windows show for the session's outcomes.
+// Texts the windows show for the session's outcomes: catalogue ids, shown
+// through base::Tr (the session's own outcomes come translated already).
 inline constexpr const char* kQuestionCaption = "voridozuv";
-inline constexpr const char* kNoUnitQuestion =
+inline constexpr const char* kNoUnitQuestion = base::N_(
     "USBにOrvex-1を検出できませんが、このままでも             \n\nプログラミングやシミュレーションを実行できます。"
-    "             \n\n継続しますか？";
-inline constexpr const char* kSimulationModeStatus = "シミュレーションモードで起動しました。";
-inline constexpr const char* kAlreadyRunningQuestion = "Orvex-1は既に運転中です。\n\n停止しても良いですか？";
-inline constexpr const char* kStopNotice = "運転を停止します";
+    "             \n\n継続しますか？");
+inline constexpr const char* kSimulationModeStatus = base::N_("シミュレーションモードで起動しました。");
+inline constexpr const char* kAlreadyRunningQuestion = base::N_("Orvex-1は既に運転中です。\n\n停止しても良いですか？");
+inline constexpr const char* kStopNotice = base::N_("運転を停止します");
 inline constexpr const char* kPurgeFailed = "error in Purge2()";
-inline constexpr const char* kStdAloneEnableCaption = "自動運転を有効にする(&Enable)";
-inline constexpr const char* kStdAloneDisableCaption = "自動運転を無効にする(&Disable)";
+inline constexpr const char* kStdAloneEnableCaption = base::N_("自動運転を有効にする(&Enable)");
+inline constexpr const char* kStdAloneDisableCaption = base::N_("自動運転を無効にする(&Disable)");
 
-inline constexpr const char* kRomWhileRunningQuestion = "Orvex-1運転中はROM化できません。\n\n停止しても良いですか？";
-inline constexpr const char* kRomAgainNotice = "再度ROM化コマンドを実行してください";
-inline constexpr const char* kEraseQuestion =
+inline constexpr const char* kRomWhileRunningQuestion =
+    base::N_("Orvex-1運転中はROM化できません。\n\n停止しても良いですか？");
+inline constexpr const char* kRomAgainNotice = base::N_("再度ROM化コマンドを実行してください");
+inline constexpr const char* kEraseQuestion = base::N_(
     "フラッシュメモリ容量が不足しています。\n\nイレースしてください。             \n"
-    "「はい」を押すとフラッシュメモリを消去します";
-inline constexpr const char* kEraseDoneNotice = "フラッシュメモリを初期化しました。\n\nもういちどROM化操作を行ってください。";
-inline constexpr const char* kStdAloneOnCaption = "自動運転を無効にする";
-inline constexpr const char* kStdAloneOffCaption = "自動運転を有効する";
+    "「はい」を押すとフラッシュメモリを消去します");
+inline constexpr const char* kEraseDoneNotice =
+    base::N_("フラッシュメモリを初期化しました。\n\nもういちどROM化操作を行ってください。");
+inline constexpr const char* kStdAloneOnCaption = base::N_("自動運転を無効にする");
+inline constexpr const char* kStdAloneOffCaption = base::N_("自動運転を有効する");
 inline constexpr const char* kCommandFileName = "cmdFile.txt";
 
 // "ROM化処理を始めます ... データ残 = <freeCmd>バイト ..."
@@ -211,8 +215,9 @@ class UnitSession {
   // The same with "testErase" + the five address digits in place of
   // "writeCmd"; digits that are not five hex digits send nothing.
   Status writeRomTest(DeviceRunRequest request, std::string_view addressDigits);
-  // MenuStdAloneClick: "setSW 1" unless the caption says "無効", else
-  // "setSW 0"; returns the item's new caption.
+  // MenuStdAloneClick: "setSW 1" unless the caption says "無効" (or is a
+  // disabling caption in the language shown), else "setSW 0"; returns the
+  // item's new caption in the language shown.
   std::string toggleStandAlone(std::string_view caption);
   // MenuCmdFileClick: the frames of a whole device run start, captured
   // instead of sent, one per line. Nothing reaches the unit, so the session

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/i18n.h"
 #include "base/text_file.h"
 #include "engine/cell.h"
 #include "engine/exec_code_text.h"
@@ -12,12 +13,10 @@
 namespace orvex::engine {
 namespace {
 
-constexpr const char* kBadCall = "error q02：";
-constexpr const char* kReadError = " 読み出しエラー ＠";
-constexpr const char* kIirReadError = " 読み出しエラー  n=";
-constexpr const char* kLineTooLong = "（行が長すぎます）";
-constexpr const char* kFinOtherFile = "関数 Fin に異なるファイルを指定することはできません";
-constexpr const char* kFinTooMany = "使用できる関数 Fin の数は最大8個です";
+using base::Tr;
+using base::TrF;
+
+std::string badCallText(std::string_view code) { return TrF("error q02：{0}", code); }
 
 bool isDataFileOperation(int op) {
   return op == isa::opWUdef || op == isa::opIir || op == isa::opFir || op == isa::opPolyLine || op == isa::opStepLine ||
@@ -45,12 +44,12 @@ class TableLoader {
 
  private:
   int readFailure(int lineNumber, std::string_view line) {
-    out.logProblem(path + kReadError + std::to_string(lineNumber) + ":" +
-            (reader.lineTooLong() ? kLineTooLong : lineForMessage(line)));
+    out.logProblem(TrF("{0} 読み出しエラー ＠{1}:{2}", path, lineNumber,
+                       reader.lineTooLong() ? std::string(Tr("（行が長すぎます）")) : lineForMessage(line)));
     return -1;
   }
   int outOfTable() {
-    out.logProblem(path + " 読み出しエラー：データが定数テーブル(4096)に収まりません");
+    out.logProblem(TrF("{0} 読み出しエラー：データが定数テーブル(4096)に収まりません", path));
     return -1;
   }
   void store(int cell, double value, const char* separator) {
@@ -119,7 +118,7 @@ int TableLoader::iirSections() {
     }
     const bool firstOrderWithB2 = static_cast<float>(values[1]) == 0.0f && static_cast<float>(values[4]) != 0.0f;
     if (read < 5 || firstOrderWithB2) {
-      out.logProblem(path + kIirReadError + std::to_string(read));
+      out.logProblem(TrF("{0} 読み出しエラー  n={1}", path, read));
       return -1;
     }
     for (int i = 0; i < 5; ++i) store(call.firstCell + 5 * k + i, values[i], "=");
@@ -322,7 +321,7 @@ int loadDataFiles(Machine& machine, std::string_view codeText, const std::string
     if (quote == std::string_view::npos) return 1;
     std::optional<DataFileCall> call = parseDataFileCall(codeText, quote);
     if (!call) {
-      reporter.message(kBadCall + std::string(codeText.substr(quote + 1)));
+      reporter.message(badCallText(codeText.substr(quote + 1)));
       return 0;
     }
     const int nDim = call->sizeCell >= 0 ? truncToInt(machine.ConstTable[static_cast<std::size_t>(call->sizeCell)]) : 0;
@@ -332,13 +331,13 @@ int loadDataFiles(Machine& machine, std::string_view codeText, const std::string
     const bool matrixFields = call->earlier[2] >= 0;
     if (call->operation < 0 || !isDataFileOperation(call->operation) || call->operand < 0 || call->sizeCell < 0 ||
         (call->operation == isa::opMulMatV && !matrixFields)) {
-      reporter.message(kBadCall + std::string(codeText.substr(quote + 1, call->name.size() + 11)));
+      reporter.message(badCallText(codeText.substr(quote + 1, call->name.size() + 11)));
       return 0;
     }
 
     LineReader reader;
     if (!reader.open(path)) {
-      reporter.message("error q03：ファイル \"" + path + "\" を開くことができません");
+      reporter.message(TrF("error q03：ファイル \"{0}\" を開くことができません", path));
       return 0;
     }
 
@@ -353,17 +352,16 @@ int loadDataFiles(Machine& machine, std::string_view codeText, const std::string
       case isa::opMulMatV: result = loader.matrix(); break;
       case isa::opFin: {
         if (!finPath.empty() && finPath != path) {
-          reporter.message(kFinOtherFile);
+          reporter.message(Tr("関数 Fin に異なるファイルを指定することはできません"));
           return -1;
         }
         if (machine.fin.slotCount() >= FinInput::kSlots) {
-          reporter.message(kFinTooMany);
+          reporter.message(Tr("使用できる関数 Fin の数は最大8個です"));
           return -1;
         }
         const int slot = machine.fin.addColumn(nDim);
         if (slot < 0) {
-          reporter.message("関数 Fin の列番号 " + std::to_string(nDim) + " は0～" +
-                           std::to_string(FinInput::kColumnLimit - 1) + "の範囲で指定してください");
+          reporter.message(TrF("関数 Fin の列番号 {0} は0～{1}の範囲で指定してください", nDim, FinInput::kColumnLimit - 1));
           return -1;
         }
         reporter.log("chFin[" + std::to_string(slot) + "]=" + std::to_string(nDim));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "base/i18n.h"
 #include "engine/cell.h"
 
 namespace orvex::engine {
@@ -61,21 +62,21 @@ namespace {
 const char* faultText(FaultCode code) {
   switch (code) {
     case FaultCode::none: return "";
-    case FaultCode::noCode: return "実行コードが準備されていません";
-    case FaultCode::noEndMark: return "実行コードに終端がありません";
-    case FaultCode::tooManyWords: return "実行コードが8192語を超えています";
-    case FaultCode::unknownOperation: return "未定義の命令があります";
-    case FaultCode::missingOperand: return "命令の内部変数番号がありません";
-    case FaultCode::operandOutOfTable: return "関数の内部変数が範囲を超えています";
-    case FaultCode::branchOutsideCode: return "分岐先が実行コードの外にあります";
-    case FaultCode::branchIntoOperand: return "分岐先が命令の途中を指しています";
-    case FaultCode::stackOverflow: return "演算スタックがあふれました（255個を超えました）";
-    case FaultCode::stackUnderflow: return "演算スタックが空のまま値を取り出そうとしました";
-    case FaultCode::modByZero: return "剰余演算 % で0による除算が発生しました";
-    case FaultCode::blockIndexOutOfTable: return "関数の内部変数またはテーブルの番号が範囲を超えています";
-    case FaultCode::finColumnMissing: return "関数 Fin の列にデータがありません";
-    case FaultCode::fftSize: return "関数 fft のサイズは64, 128, 256, 512のいずれかです";
-    case FaultCode::endlessLoop: return "1ステップ内の繰り返しが多すぎます（無限ループのおそれがあります）";
+    case FaultCode::noCode: return base::N_("実行コードが準備されていません");
+    case FaultCode::noEndMark: return base::N_("実行コードに終端がありません");
+    case FaultCode::tooManyWords: return base::N_("実行コードが8192語を超えています");
+    case FaultCode::unknownOperation: return base::N_("未定義の命令があります");
+    case FaultCode::missingOperand: return base::N_("命令の内部変数番号がありません");
+    case FaultCode::operandOutOfTable: return base::N_("関数の内部変数が範囲を超えています");
+    case FaultCode::branchOutsideCode: return base::N_("分岐先が実行コードの外にあります");
+    case FaultCode::branchIntoOperand: return base::N_("分岐先が命令の途中を指しています");
+    case FaultCode::stackOverflow: return base::N_("演算スタックがあふれました（255個を超えました）");
+    case FaultCode::stackUnderflow: return base::N_("演算スタックが空のまま値を取り出そうとしました");
+    case FaultCode::modByZero: return base::N_("剰余演算 % で0による除算が発生しました");
+    case FaultCode::blockIndexOutOfTable: return base::N_("関数の内部変数またはテーブルの番号が範囲を超えています");
+    case FaultCode::finColumnMissing: return base::N_("関数 Fin の列にデータがありません");
+    case FaultCode::fftSize: return base::N_("関数 fft のサイズは64, 128, 256, 512のいずれかです");
+    case FaultCode::endlessLoop: return base::N_("1ステップ内の繰り返しが多すぎます（無限ループのおそれがあります）");
   }
   return "";
 }
@@ -85,13 +86,13 @@ const char* faultText(FaultCode code) {
 std::string Machine::faultMessage() const {
   if (faultCode == FaultCode::none) return {};
   char where[48];
-  std::snprintf(where, sizeof where, "実行時エラー ＠%04X", static_cast<unsigned>(faultAddress));
-  std::string message = where;
+  std::snprintf(where, sizeof where, "%04X", static_cast<unsigned>(faultAddress));
+  std::string place = where;
   if (faultAddress >= 0 && static_cast<std::size_t>(faultAddress) < CodeWords.size() &&
       faultCode != FaultCode::noCode) {
-    message += " " + codeWordText(CodeWords[static_cast<std::size_t>(faultAddress)]);
+    place += " " + codeWordText(CodeWords[static_cast<std::size_t>(faultAddress)]);
   }
-  return message + "：" + faultText(faultCode);
+  return base::TrF("実行時エラー ＠{0}：{1}", place, base::Tr(faultText(faultCode)));
 }
 
 // The step loop keeps the instruction pointer, the stack top and the table

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/hex_text.h"
+#include "base/i18n.h"
 #include "engine/biquad.h"
 #include "engine/cell.h"
 #include "engine/exec_code_text.h"
@@ -97,17 +98,17 @@ struct ParsedSettings {
 
 Result<ParsedSettings> parseSettings(const RunSettings& settings) {
   const std::optional<double> period = fieldValue(settings.period);
-  if (!period) return Status::error(StatusKind::BadData, "演算周期を数値として読むことができません");
+  if (!period) return Status::error(StatusKind::BadData, base::Tr("演算周期を数値として読むことができません"));
   const std::optional<double> thin = fieldValue(settings.thin);
-  if (!thin) return Status::error(StatusKind::BadData, "記録頻度を数値として読むことができません");
+  if (!thin) return Status::error(StatusKind::BadData, base::Tr("記録頻度を数値として読むことができません"));
   const std::optional<double> recTime = fieldValue(settings.recTime);
-  if (!recTime) return Status::error(StatusKind::BadData, "記録時間を数値として読むことができません");
+  if (!recTime) return Status::error(StatusKind::BadData, base::Tr("記録時間を数値として読むことができません"));
   ParsedSettings parsed;
   parsed.recTime = static_cast<float>(*recTime);
   // A time of 0 or less would run no step and show empty curves without a word.
   if (!(parsed.recTime > 0.0f)) {
     return Status::error(StatusKind::BadData,
-                         "記録時間は0より大きくしてください（記録時間 " + settings.recTime + " 秒）");
+                         base::TrF("記録時間は0より大きくしてください（記録時間 {0} 秒）", settings.recTime));
   }
   parsed.period = static_cast<float>(*period);
   if (!(parsed.period >= kMinPeriodMs)) {
@@ -139,8 +140,10 @@ int64_t recordBufferCells(int dots, uint64_t steps, int thin, std::size_t record
 
 // A Fin line beyond what the reader takes; data line 0 is the header.
 std::string finLineTooLong(const std::string& path, int dataLine) {
-  return path + "の " + (dataLine == 0 ? std::string("見出し行") : std::to_string(dataLine) + "行目") +
-         "が長すぎます（" + std::to_string(LineReader::kMaxLineBytes) + "バイトまで）";
+  if (dataLine == 0) {
+    return base::TrF("{0}の 見出し行が長すぎます（{1}バイトまで）", path, LineReader::kMaxLineBytes);
+  }
+  return base::TrF("{0}の {1}行目が長すぎます（{2}バイトまで）", path, dataLine, LineReader::kMaxLineBytes);
 }
 
 }  // namespace
@@ -203,8 +206,9 @@ std::string megabytesText(uint64_t bytes) {
 Status checkRecordBudget(uint64_t bytes, uint64_t budget) {
   if (bytes <= budget) return Status::ok();
   return Status::error(StatusKind::TooLarge,
-                       "記録には " + megabytesText(bytes) + " MB のメモリが必要です（上限 " + megabytesText(budget) +
-                           " MB）。記録頻度の値を大きくして間引くか、記録時間を短くしてください。");
+                       base::TrF("記録には {0} MB のメモリが必要です（上限 {1} MB）。記録頻度の値を大きくして間引くか、"
+                                 "記録時間を短くしてください。",
+                                 megabytesText(bytes), megabytesText(budget)));
 }
 
 SimulationRun::SimulationRun(Machine& machine, RecordBuffer& buffer, RunReporter& reporter,
@@ -219,7 +223,7 @@ Status SimulationRun::readRunSettings() {
   const float p = parsed->period;
   if (parsed->raised) {
     settings.period = "0.1";
-    out.message("最小周期は" + settings.period + "ミリ秒です");
+    out.message(base::TrF("最小周期は{0}ミリ秒です", settings.period));
   }
   params.period = p;
   machine.dt = p * 0.001f;
@@ -282,7 +286,7 @@ Status SimulationRun::prepareRun() {
   if (p < kMinPeriodMs || p > kMaxPeriodMs) {
     p = stepPeriodFor(p);
     inputs.settings.period = fixedNumber(p, 1);
-    out.message("演算周期が範囲を超えていますので" + fixedNumber(p, 1) + "ms とします");
+    out.message(base::TrF("演算周期が範囲を超えていますので{0}ms とします", fixedNumber(p, 1)));
   }
   params.stepPeriod = p;
   params.periodCount = truncToInt(p * 400.0f);
@@ -293,18 +297,18 @@ Status SimulationRun::prepareRun() {
 
   for (int kind = kFirstBiquad; kind <= kLastBiquad; ++kind) {
     if (!designAllBiquads(kind)) {
-      out.message("error: 2次フィルタの設定ができません");
+      out.message(base::Tr("error: 2次フィルタの設定ができません"));
       return Status::error(StatusKind::BadData, "error Biquad");
     }
   }
 
   if (Status status = loadDataFiles(); !status) {
-    return Status::error(status.kind(), "ファイルデータアクセスにエラーが発生しました");
+    return Status::error(status.kind(), base::Tr("ファイルデータアクセスにエラーが発生しました"));
   }
 
   std::optional<std::string> unit = engine::unitCodeText(program.ExecCodeText);
   if (!unit) {
-    out.message("実行コードに矛盾があります");
+    out.message(base::Tr("実行コードに矛盾があります"));
     return Status::error(StatusKind::Internal, "error CODE");
   }
   unitCodeText = std::move(*unit);
@@ -323,13 +327,13 @@ Status SimulationRun::designAllBiquads(int filterCode) {
       return Status::error(StatusKind::BadData, text);
     };
     if (call.frequency < 0 || call.damping < 0 || call.base < 0) {
-      return refuse("2次フィルタの引数の与え方には制約があります");
+      return refuse(base::Tr("2次フィルタの引数の与え方には制約があります"));
     }
     if (!(machine.ConstTable[static_cast<std::size_t>(call.frequency)] > 0.0f)) {
-      return refuse("2次フィルタの固有周波数が未設定です");
+      return refuse(base::Tr("2次フィルタの固有周波数が未設定です"));
     }
     if (!designBiquad(machine, filterCode, call.frequency, call.damping, call.base)) {
-      return refuse("2次フィルタの引数の与え方には制約があります");
+      return refuse(base::Tr("2次フィルタの引数の与え方には制約があります"));
     }
     if (inputs.unitRunButtonDown) frames.push_back(coefficientFrame(machine, call.base, "03"));
   }
@@ -346,14 +350,14 @@ Status SimulationRun::loadDataFiles() {
 Status SimulationRun::lookUpRecordVariables() {
   if (inputs.recordNames.size() > static_cast<std::size_t>(kMaxRecordVariables)) {
     return Status::error(StatusKind::BadData,
-                         "記録できる信号は最大" + std::to_string(kMaxRecordVariables) + "個です");
+                         base::TrF("記録できる信号は最大{0}個です", kMaxRecordVariables));
   }
   for (const std::string& name : inputs.recordNames) {
     int cell = -1;
     for (const compiler::Symbol& symbol : program.symbols) {
       if (symbol.kind == compiler::SymbolKind::Var && symbol.name == name && (cell = codeCell(symbol.code, 'v')) >= 0) break;
     }
-    if (cell < 0) return Status::error(StatusKind::NotFound, "信号 " + name + " はこのプログラムにありません");
+    if (cell < 0) return Status::error(StatusKind::NotFound, base::TrF("信号 {0} はこのプログラムにありません", name));
     recordCells.push_back(cell);
     recordNames.push_back(name);
   }
@@ -374,13 +378,15 @@ Status SimulationRun::allocRecordBuffer(int dots) {
       const uint64_t half = *free / 2;
       out.log("mAvail=" + std::to_string(half));
       if (half / sizeof(float) < cells) {
-        out.message("メモリが足りません。記録パラメータを見直してください。");
-        return Status::error(StatusKind::TooLarge, "メモリが足りません。記録パラメータを見直してください。");
+        const std::string text = base::Tr("メモリが足りません。記録パラメータを見直してください。");
+        out.message(text);
+        return Status::error(StatusKind::TooLarge, text);
       }
     }
     if (!buffer.reserve(cells)) {
-      out.message("メモリの確保に失敗しました");
-      return Status::error(StatusKind::TooLarge, "メモリの確保に失敗しました");
+      const std::string text = base::Tr("メモリの確保に失敗しました");
+      out.message(text);
+      return Status::error(StatusKind::TooLarge, text);
     }
     out.log("size=" + std::to_string(need));
   }
@@ -401,17 +407,17 @@ Status SimulationRun::begin() {
     return status;
   }
   if (stepLimit > std::numeric_limits<uint32_t>::max()) {
-    const std::string text = "記録時間が演算周期に比べて長すぎます（演算回数が4294967295回を超えます）";
+    const std::string text = base::Tr("記録時間が演算周期に比べて長すぎます（演算回数が4294967295回を超えます）");
     out.message(text);
     runState = RunState::failed;
     return Status::error(StatusKind::TooLarge, text);
   }
   if (Status status = allocRecordBuffer(params.dots); !status) {
-    out.message("メモリが足りません");
+    out.message(base::Tr("メモリが足りません"));
     runState = RunState::failed;
     return status;
   }
-  out.status(0, "シミュレーションを実施します");
+  out.status(0, base::Tr("シミュレーションを実施します"));
   thinCountdown = 1;
   runState = RunState::ready;
   return Status::ok();
@@ -421,11 +427,11 @@ bool SimulationRun::openFinInput() {
   finOpened = true;
   if (machine.fin.slotCount() == 0) return true;
   if (!finReader.open(finPath)) {
-    failRun("error q03：ファイル \"" + finPath + "\" を開くことができません");
+    failRun(base::TrF("error q03：ファイル \"{0}\" を開くことができません", finPath));
     return false;
   }
   if (!finReader.next(finLine)) {
-    failRun(finReader.lineTooLong() ? finLineTooLong(finPath, 0) : "ファイルデータがありません");
+    failRun(finReader.lineTooLong() ? finLineTooLong(finPath, 0) : std::string(base::Tr("ファイルデータがありません")));
     return false;
   }
   return true;
@@ -436,8 +442,8 @@ bool SimulationRun::readFinRow() {
     if (finReader.lineTooLong()) {
       failRun(finLineTooLong(finPath, finLinesRead + 1));
     } else {
-      failRun("ファイルデータが" + std::to_string(finLinesRead) + "行しかありません\n" +
-              "データの追加または記録時間の短縮を検討してください");
+      failRun(base::TrF("ファイルデータが{0}行しかありません\nデータの追加または記録時間の短縮を検討してください",
+                        finLinesRead));
     }
     return false;
   }
@@ -447,8 +453,8 @@ bool SimulationRun::readFinRow() {
     const int column = fin.columnOfSlot[static_cast<std::size_t>(slot)];
     double value = 0.0;
     if (!fieldNumber(finLine, column, value)) {
-      failRun(finPath + "の " + std::to_string(finLinesRead) + "行目 " + std::to_string(column + 1) +
-              "番目の数を読めません\n" + lineForMessage(finLine));
+      failRun(base::TrF("{0}の {1}行目 {2}番目の数を読めません\n{3}", finPath, finLinesRead, column + 1,
+                        lineForMessage(finLine)));
       return false;
     }
     fin.values[static_cast<std::size_t>(slot)] = static_cast<float>(value);
@@ -519,8 +525,9 @@ RunState SimulationRun::runFor(uint64_t maxSteps) {
   rows = static_cast<int>(row);
   stepping = false;
   if (faulted) {
-    failRun(machine.faultMessage() + "\n" + "ステップ " + std::to_string(machine.stepCount) + " (t=" +
-            generalNumber(static_cast<float>(machine.stepCount) * params.stepPeriod, 6) + "ms) で停止しました");
+    failRun(machine.faultMessage() + "\n" +
+            base::TrF("ステップ {0} (t={1}ms) で停止しました", machine.stepCount,
+                      generalNumber(static_cast<float>(machine.stepCount) * params.stepPeriod, 6)));
   } else if (runState == RunState::running && machine.stepCount >= stepLimit) {
     finishLoop();
     runState = RunState::finished;
@@ -576,7 +583,7 @@ RecordingDescription SimulationRun::recording() const {
   description.recordTime = params.recTime;
   description.recordLength = params.dots > 0 ? params.dots : 0;
   description.available = std::min(rows, description.recordLength);
-  description.title = "シミュレーション結果";
+  description.title = base::N_("シミュレーション結果");  // shown through Tr; kept as is in exported files
   description.names = recordNames;
   description.simulation = true;
   return description;

@@ -176,10 +176,10 @@ void appendSample(std::string& html, std::string_view sample) {
 std::span<const LanguageTopic> languageTopics() { return kTopics; }
 
 std::string languageSection() {
-  std::string html = "<section id=\"language\">\n<h2>ブロック言語 <span class=\"en\">The block language</span></h2>\n";
+  std::string html = "<section id=\"language\">\n<h2>" + bilingual("ブロック言語", "The block language") + "</h2>\n";
   for (const LanguageTopic& topic : kTopics) {
-    html += "<section id=\"" + std::string(topic.anchor) + "\">\n<h3>" + std::string(topic.japanese) +
-            " <span class=\"en\">" + htmlEscape(topic.english) + "</span></h3>\n";
+    html += "<section id=\"" + std::string(topic.anchor) + "\">\n<h3>" + bilingual(topic.japanese, topic.english) +
+            "</h3>\n";
     html += topic.html;
     html += "\n";
     appendSample(html, topic.sample);

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "base/i18n.h"
 #include "base/safe_write.h"
 #include "cli/usage.h"
 #include "compiler/builtins.h"
@@ -37,8 +38,13 @@ nav ul { columns: 2; }
 )";
 
 std::string heading(const char* tag, std::string_view japanese, std::string_view english) {
-  return std::string("<") + tag + ">" + std::string(japanese) + " <span class=\"en\">" + htmlEscape(english) +
-         "</span></" + tag + ">\n";
+  return std::string("<") + tag + ">" + bilingual(japanese, english) + "</" + tag + ">\n";
+}
+
+// A table's column title: the English under the Japanese, or the English alone.
+std::string columnTitle(std::string_view japanese, std::string_view english, const char* gap = " ") {
+  if (base::CurrentLanguage() == base::Language::English) return "<th>" + htmlEscape(english) + "</th>";
+  return "<th>" + std::string(japanese) + gap + "<span class=\"en\">" + htmlEscape(english) + "</span></th>";
 }
 
 // Arguments that must be a number written directly: the size argument, the
@@ -97,10 +103,9 @@ std::string builtinRow(int n, const BuiltinNote* note) {
 }
 
 std::string tableHead() {
-  return "<table>\n<thead><tr><th>番号<br><span class=\"en\">No.</span></th><th>コード<br><span class=\"en\">Code</span></th>"
-         "<th>書き方<br><span class=\"en\">Call</span></th><th>内部セル<br><span class=\"en\">Cells</span></th>"
-         "<th>説明<br><span class=\"en\">Description</span></th><th>例<br><span class=\"en\">Example</span></th></tr></thead>\n"
-         "<tbody>\n";
+  return "<table>\n<thead><tr>" + columnTitle("番号", "No.", "<br>") + columnTitle("コード", "Code", "<br>") +
+         columnTitle("書き方", "Call", "<br>") + columnTitle("内部セル", "Cells", "<br>") +
+         columnTitle("説明", "Description", "<br>") + columnTitle("例", "Example", "<br>") + "</tr></thead>\n<tbody>\n";
 }
 
 std::string builtinSection() {
@@ -191,7 +196,7 @@ source pages are Shift-JIS (CP932) text with CR LF line ends. The project file i
 lines are found by their key anywhere in the line, a changed line keeps its place and a new one is added at the
 end, and lines of no kind are kept as they are.</p>
 <table>
-<thead><tr><th>行 <span class="en">Line</span></th><th>意味 <span class="en">Meaning</span></th></tr></thead>
+<thead><tr>)" + columnTitle("行", "Line") + columnTitle("意味", "Meaning") + R"(</tr></thead>
 <tbody>
 <tr><td><code>#KEY=value</code></td><td>a setting (keys below)</td></tr>
 <tr><td><code>$page.txt</code></td><td>an additional source page, in tab order</td></tr>
@@ -202,18 +207,16 @@ end, and lines of no kind are kept as they are.</p>
 </table>
 )";
   html += heading("h3", "設定のキー", "Setting keys");
-  html += "<table>\n<thead><tr><th>キー <span class=\"en\">Key</span></th><th>意味 <span class=\"en\">Meaning</span>"
-          "</th></tr></thead>\n<tbody>\n";
+  html += "<table>\n<thead><tr>" + columnTitle("キー", "Key") + columnTitle("意味", "Meaning") + "</tr></thead>\n<tbody>\n";
   for (const KeyRow& row : kProjectKeys) {
     html += "<tr><td><code>" + htmlEscape(row.key) + "</code></td><td>" + htmlEscape(row.meaning) + "</td></tr>\n";
   }
   html += "</tbody>\n</table>\n";
-  html += R"(<section id="datafiles">
-<h3>データファイル <span class="en">Data files</span></h3>
-<p>Data files are plain text in the project's folder, named in the program by a string constant and read when a
+  html += "<section id=\"datafiles\">\n" + heading("h3", "データファイル", "Data files");
+  html += R"(<p>Data files are plain text in the project's folder, named in the program by a string constant and read when a
 run starts (<code>Fin</code> while it runs). Numbers are written as decimals; fields are separated by commas.</p>
 <table>
-<thead><tr><th>関数 <span class="en">Built-in</span></th><th>内容 <span class="en">Content</span></th></tr></thead>
+<thead><tr>)" + columnTitle("関数", "Built-in") + columnTitle("内容", "Content") + R"(</tr></thead>
 <tbody>
 <tr><td><code>w_udef</code>, <code>fir</code></td><td>one number a line: the table values, or the coefficients (the first multiplies the oldest input)</td></tr>
 <tr><td><code>polyLine</code>, <code>stepLine</code></td><td>one point a line: <code>time,value</code>, time in seconds</td></tr>
@@ -241,6 +244,11 @@ std::string cliSection() {
 
 }  // namespace
 
+std::string bilingual(std::string_view japanese, std::string_view english) {
+  if (base::CurrentLanguage() == base::Language::English) return htmlEscape(english);
+  return std::string(japanese) + " <span class=\"en\">" + htmlEscape(english) + "</span>";
+}
+
 std::string htmlEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -258,26 +266,28 @@ std::string htmlEscape(std::string_view text) {
 }
 
 std::string referencePage() {
-  std::string html = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
-                     "<title>OrvexS 使い方 (Reference)</title>\n<style>";
+  const bool english = base::CurrentLanguage() == base::Language::English;
+  std::string html = std::string("<!DOCTYPE html>\n<html lang=\"") + (english ? "en" : "ja") +
+                     "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+                     (english ? "OrvexS Reference" : "OrvexS 使い方 (Reference)") + "</title>\n<style>";
   html += kStyle;
   html += "</style>\n</head>\n<body>\n";
-  html += heading("h1", "OrvexS 使い方", "Reference");
+  html += english ? std::string("<h1>OrvexS Reference</h1>\n") : heading("h1", "OrvexS 使い方", "Reference");
   html += "<p>OrvexS writes, compiles and simulates programs for the Orvex-1 signal-processing unit. This page "
           "covers the block language, the " + std::to_string(compiler::kBuiltinCount) +
           " built-in operations, the project file and the command-line program.</p>\n";
   html += "<nav>\n<ul>\n";
   for (const LanguageTopic& topic : languageTopics()) {
-    html += "<li><a href=\"#" + std::string(topic.anchor) + "\">" + std::string(topic.japanese) +
-            " <span class=\"en\">" + htmlEscape(topic.english) + "</span></a></li>\n";
+    html += "<li><a href=\"#" + std::string(topic.anchor) + "\">" + bilingual(topic.japanese, topic.english) +
+            "</a></li>\n";
   }
   for (const GroupTitle& title : groupTitles()) {
-    html += "<li><a href=\"#" + std::string(title.anchor) + "\">" + std::string(title.japanese) +
-            " <span class=\"en\">" + htmlEscape(title.english) + "</span></a></li>\n";
+    html += "<li><a href=\"#" + std::string(title.anchor) + "\">" + bilingual(title.japanese, title.english) +
+            "</a></li>\n";
   }
-  html += "<li><a href=\"#project\">プロジェクトファイル <span class=\"en\">The project file</span></a></li>\n"
-          "<li><a href=\"#datafiles\">データファイル <span class=\"en\">Data files</span></a></li>\n"
-          "<li><a href=\"#cli\">コマンドライン <span class=\"en\">orvexs-cli</span></a></li>\n</ul>\n</nav>\n";
+  html += "<li><a href=\"#project\">" + bilingual("プロジェクトファイル", "The project file") + "</a></li>\n" +
+          "<li><a href=\"#datafiles\">" + bilingual("データファイル", "Data files") + "</a></li>\n" +
+          "<li><a href=\"#cli\">" + bilingual("コマンドライン", "orvexs-cli") + "</a></li>\n</ul>\n</nav>\n";
   html += languageSection();
   html += builtinSection();
   html += projectSection();

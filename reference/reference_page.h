@@ -19,6 +19,11 @@ std::string referencePage();
 // Writes the page to path, replacing the file whole.
 Status writeReferencePage(const std::string& path);
 
+// A heading's text: the Japanese with the English beside it, or, when the
+// program shows English, the English alone. Both as HTML (the Japanese is
+// taken as it is, the English escaped).
+std::string bilingual(std::string_view japanese, std::string_view english);
+
 // Text as HTML: & < > " and ' replaced by their entities.
 std::string htmlEscape(std::string_view text);
 

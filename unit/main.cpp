@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/i18n.h"
 #include "unit/unit_options.h"
 #include "unit/unit_server.h"
 
@@ -24,9 +25,20 @@ void logLine(const std::string& line) { std::fprintf(stderr, "orvexs-unit: %s\n"
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const orvex::Result<std::optional<orvex::base::Language>> language = orvex::base::TakeLanguageArgument(args);
+  if (!language) {
+    std::fprintf(stderr, "orvexs-unit: %s\n%s", language.status().message().c_str(), orvex::unit::kUnitUsage);
+    return 2;
+  }
+  // Run errors in the log come in the user's language; the log's own lines are English.
+  if (const std::string problem =
+          orvex::base::ChooseLanguage(orvex::base::StartLanguage(*language, orvex::base::StoredLanguage()));
+      !problem.empty()) {
+    std::fprintf(stderr, "orvexs-unit: %s\n", problem.c_str());
+  }
   orvex::unit::UnitCommandLine line;
-  if (std::optional<std::string> problem =
-          orvex::unit::parseUnitCommandLine(std::vector<std::string>(argv + 1, argv + argc), line)) {
+  if (std::optional<std::string> problem = orvex::unit::parseUnitCommandLine(args, line)) {
     std::fprintf(stderr, "orvexs-unit: %s\n%s", problem->c_str(), orvex::unit::kUnitUsage);
     return 2;
   }

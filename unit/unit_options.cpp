@@ -21,6 +21,7 @@ const char* const kUnitUsage =
     "                    slow-info:MS   answer it MS milliseconds late\n"
     "                    unplug:SECONDS vanish SECONDS after the start\n"
     "  --verbose         log every frame\n"
+    "  --lang ja|en      language of the run errors in the log (default: the locale)\n"
     "Point the programs at it with --unit socket:PATH or ORVEXS_UNIT=socket:PATH.\n"
     "Ends on SIGINT or SIGTERM.\n";
 
