@@ -219,7 +219,7 @@ TEST(EnglishMessages, ArgumentsStandWhereTheSentenceWantsThem) {
 
   const CompileResult writes = compileSource("f(x){ x = 1; return x; }\nvar a;\nproc{ z = f(a); }");
   ASSERT_EQ(writes.noticeLines.size(), 1u);
-  EXPECT_EQ(writes.noticeLines[0], "◇main.txt line 3: user function f assigns its parameter x, so it writes the caller's a");
+  EXPECT_EQ(writes.noticeLines[0], "◇main.txt line 3: User function f assigns its parameter x, so it writes the caller's a");
 
   // an included file is named as such; the error number is the driver's
   const std::string folder = ::testing::TempDir() + "english_include/";
