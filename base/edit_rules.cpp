@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "base/i18n.h"
+
 namespace orvex::base {
 
 namespace {
@@ -34,6 +36,57 @@ bool matchesAt(std::u16string_view text, std::u16string_view what, std::size_t a
     if (end < text.size() && isWordChar(text[end])) return false;
   }
   return true;
+}
+
+// UTF-8 (the catalogue's texts) as the editor's UTF-16.
+std::u16string widened(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    int used = 1;
+    for (; used < length && i + used < text.size(); ++used) {
+      const auto next = static_cast<unsigned char>(text[i + used]);
+      if ((next & 0xC0) != 0x80) break;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (used != length) c = 0xFFFD;  // a broken sequence shows as the replacement character
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+    i += static_cast<std::size_t>(used);
+  }
+  return out;
+}
+
+// The error and notice lines' position text, "{0} の{1}行目: {2}" with the
+// source, line number and message (compiler/diagnostics.cpp writes it).
+constexpr const char* kPlacedMessage = N_("{0} の{1}行目: {2}");
+
+// The number text after a caption when the position text is translated:
+// what the translation puts between the source and the number must follow
+// the caption, and the number runs to what it puts after the number. Nothing
+// when the line is not in that form (or the translation is no such pattern).
+std::optional<std::u16string> translatedNumberText(std::u16string_view rest) {
+  const std::u16string pattern = widened(Tr(kPlacedMessage));
+  const std::size_t source = pattern.find(u"{0}");
+  const std::size_t number = pattern.find(u"{1}");
+  const std::size_t message = pattern.find(u"{2}");
+  if (source == std::u16string::npos || number == std::u16string::npos || message == std::u16string::npos ||
+      !(source < number && number < message)) {
+    return std::nullopt;
+  }
+  const std::u16string before = pattern.substr(source + 3, number - source - 3);
+  const std::u16string after = pattern.substr(number + 3, message - number - 3);
+  if (before.empty() || !rest.starts_with(before)) return std::nullopt;
+  rest.remove_prefix(before.size());
+  const std::size_t end = after.empty() ? std::u16string_view::npos : rest.find(after);
+  return std::u16string(rest.substr(0, end));
 }
 
 }  // namespace
@@ -89,10 +142,7 @@ int commentStart(std::u16string_view line) {
   return at == std::u16string_view::npos ? -1 : static_cast<int>(at);
 }
 
-std::u16string caretText(int line, int column) {
-  const std::string digits = std::to_string(line + 1) + ": " + std::to_string(column + 1);
-  return u"行: " + std::u16string(digits.begin(), digits.end());
-}
+std::u16string caretText(int line, int column) { return widened(TrF("行: {0}: {1}", line + 1, column + 1)); }
 
 std::u16string shortenPath(std::u16string_view path, int windowWidth) {
   const int limit = (windowWidth - 355) / 6;
@@ -115,10 +165,17 @@ std::optional<ErrorTarget> errorTarget(std::u16string_view messageLine, const st
 
     ErrorTarget target;
     target.tab = static_cast<int>(tab);
-    const std::size_t no = messageLine.find(u'の', at + caption.size());
-    const std::size_t gyo = no == std::u16string_view::npos ? no : messageLine.find(u'行', no + 1);
-    if (gyo == std::u16string_view::npos) return target;
-    target.numberText = std::u16string(messageLine.substr(no + 1, gyo - no - 1));
+    const bool translated = std::string_view(Tr(kPlacedMessage)) != kPlacedMessage;
+    std::optional<std::u16string> numberText;
+    if (translated) numberText = translatedNumberText(messageLine.substr(at + caption.size()));
+    if (numberText) {
+      target.numberText = *numberText;
+    } else {
+      const std::size_t no = messageLine.find(u'の', at + caption.size());
+      const std::size_t gyo = no == std::u16string_view::npos ? no : messageLine.find(u'行', no + 1);
+      if (gyo == std::u16string_view::npos) return target;
+      target.numberText = std::u16string(messageLine.substr(no + 1, gyo - no - 1));
+    }
     std::u16string_view digits = target.numberText;
     while (!digits.empty() && digits.front() == u' ') digits.remove_prefix(1);
     if (digits.empty() || digits.size() > 9) return target;

@@ -43,7 +43,7 @@ std::u16string indentationAfter(std::u16string_view previousLine);
 // the end of the line.
 int commentStart(std::u16string_view line);
 
-// Status-bar text for a 0-based caret line and column: "行: 3: 7".
+// Status-bar text for a 0-based caret line and column: "行: 3: 7" (English "Ln: 3: 7").
 std::u16string caretText(int line, int column);
 
 // The project path as the caption shows it in a window of the given width:
@@ -62,7 +62,10 @@ struct ErrorTarget {
 
 // A line that holds "*error_" and a tab's caption points at the first such
 // tab in tab order; the line number is written between the first "の" after
-// that caption and the first "行" after it ("*error_004 main.txt の12行目: ...").
+// that caption and the first "行" after it ("*error_004 main.txt の12行目: ..."),
+// or, with the texts in English, after " line " right behind the caption up
+// to the next ": " ("*error_004 main.txt line 12: ..."), as the catalogue
+// words the compiler's position text.
 std::optional<ErrorTarget> errorTarget(std::u16string_view messageLine, const std::vector<std::u16string>& captions);
 
 }  // namespace orvex::base

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/file_names.h"
+#include "base/i18n.h"
 #include "base/project_keys.h"
 #include "base/project_model.h"
 
@@ -48,11 +49,11 @@ Result<ProjectSources> loadProjectSources(const std::string& path) {
                        std::any_of(input.pageSheets.begin(), input.pageSheets.end(),
                                    [&](const compiler::SourcePage& page) { return page.caption == name; });
     if (shown) {
-      sources.notes.push_back(name + ": 既に同じ名前のファイルが表示されています");
+      sources.notes.push_back(TrF("{0}: 既に同じ名前のファイルが表示されています", name));
       continue;
     }
     Result<std::string> text = LoadSourceText(input.projectFolder + name);
-    if (!text) return withSubject(text.status(), name + " を読めません");
+    if (!text) return withSubject(text.status(), TrF("{0} を読めません", name));
     input.pageSheets.push_back({name, *text});
   }
   return sources;

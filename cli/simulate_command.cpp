@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/i18n.h"
 #include "base/project_model.h"
 #include "base/project_sources.h"
 #include "cli/command_line.h"
@@ -207,7 +208,7 @@ int simulateCommand(int argc, char* argv[]) {
   if (std::optional<int> problem = parseArgs(argc, argv, options)) return *problem;
   if (options.csv && *options.csv != "-") {
     if (std::optional<std::string> problem = outputPathProblem(*options.csv)) {
-      return fileError("出力ファイルは使用中です: " + *options.csv + " (" + *problem + ")");
+      return fileError(base::TrF("出力ファイルは使用中です: {0} ({1})", *options.csv, *problem));
     }
   }
 
@@ -273,7 +274,7 @@ int simulateCommand(int argc, char* argv[]) {
     if (csvToStdout) {
       std::fwrite(text.data(), 1, text.size(), stdout);
     } else if (Status written = engine::writeRecordCsv(*options.csv, text); !written) {
-      return fileError("出力ファイルは使用中です: " + *options.csv + " (" + written.message() + ")");
+      return fileError(base::TrF("出力ファイルは使用中です: {0} ({1})", *options.csv, written.message()));
     }
   }
   for (const auto& [path, format] : {std::pair{options.png, ui::PictureFormat::png},

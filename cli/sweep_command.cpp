@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/i18n.h"
 #include "base/project_model.h"
 #include "base/project_sources.h"
 #include "base/safe_write.h"
@@ -196,7 +197,7 @@ int sweepCommand(int argc, char* argv[]) {
   if (std::optional<int> problem = parseArgs(argc, argv, options)) return *problem;
   if (options.csv) {
     if (std::optional<std::string> problem = outputPathProblem(*options.csv)) {
-      return fileError("出力ファイルは使用中です: " + *options.csv + " (" + *problem + ")");
+      return fileError(base::TrF("出力ファイルは使用中です: {0} ({1})", *options.csv, *problem));
     }
   }
 
@@ -271,7 +272,7 @@ int sweepCommand(int argc, char* argv[]) {
   const std::string text = csvText(options, rows);
   if (options.csv) {
     if (Status written = base::writeFileReplacing(*options.csv, text); !written) {
-      return fileError("出力ファイルは使用中です: " + *options.csv + " (" + written.message() + ")");
+      return fileError(base::TrF("出力ファイルは使用中です: {0} ({1})", *options.csv, written.message()));
     }
   } else {
     std::fwrite(text.data(), 1, text.size(), stdout);

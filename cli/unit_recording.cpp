@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/i18n.h"
 #include "cli/unit_support.h"
 #include "device/unit_compare.h"
 #include "engine/record_csv.h"
@@ -88,7 +89,7 @@ engine::RecordingDescription describe(const UnitRecording& recording, const Prep
   d.recordTime = prepared.run->parameters().recTime;
   d.recordLength = recording.samples;
   d.available = recording.stored;
-  d.title = "運転履歴モニタ";
+  d.title = base::Tr("運転履歴モニタ");
   d.names = prepared.setup.recorded;
   d.simulation = false;
   return d;
@@ -120,7 +121,8 @@ int recordCommand(const UnitOptions& options) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
   } else if (Status written = engine::writeRecordCsv(*options.csv, text); !written) {
-    std::fprintf(stderr, "orvexs-cli: 出力ファイルは使用中です: %s (%s)\n", options.csv->c_str(), written.message().c_str());
+    const std::string message = base::TrF("出力ファイルは使用中です: {0} ({1})", *options.csv, written.message());
+    std::fprintf(stderr, "orvexs-cli: %s\n", message.c_str());
     return 2;
   }
   std::fprintf(*options.csv == "-" ? stderr : stdout, "%d of %d records from cycle %u\n", recording->stored,

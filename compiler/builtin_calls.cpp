@@ -3,6 +3,7 @@
 // argument list, and the call word with its operand.
 #include <cmath>
 
+#include "base/i18n.h"
 #include "base/text_helpers.h"
 #include "compiler/builtins.h"
 #include "compiler/code_generator.h"
@@ -21,7 +22,7 @@ void CodeGenerator::builtinCall() {
   const Token name = cur();
   advance();
   if (!peek("OPEN")) {
-    error(287, "関数 " + name.text + " の記述に誤りがあります。");
+    error(287, base::TrF("関数 {0} の記述に誤りがあります。", name.text));
     advance();
     return;
   }
@@ -29,7 +30,7 @@ void CodeGenerator::builtinCall() {
     auxfunc();
     return;
   }
-  if (isStateName(name)) checkDeviceFeature("状態関数");
+  if (isStateName(name)) checkDeviceFeature(DeviceFeature::StateFunctions);
 
   const int op = symbols_.lookupKind(name.text, SymbolKind::Func);
   const BuiltinInfo* info = op >= 0 && op < kBuiltinCount ? &kBuiltins[static_cast<std::size_t>(op)] : nullptr;
@@ -48,7 +49,7 @@ void CodeGenerator::builtinCall() {
         // first argument names the state for the reader and writes nothing,
         // so that it cannot stay behind under the result.
         const bool single = (peek("IDENT") || peek("DIGIT")) && at(next_ + 1).kind == "COMMA";
-        if (!single) error(216, "関数 " + name.text + " の引数には制約があります。");
+        if (!single) error(216, base::TrF("関数 {0} の引数には制約があります。", name.text));
         while (!atEnd() && !peek("COMMA") && !peek("CLOSE") && !peek("SEMICLN")) advance();
       } else if (takesFile && argc == info->argc && peek("STRING") && at(next_ + 1).kind == "CLOSE") {
         Operand file{true, cur()};
@@ -66,12 +67,12 @@ void CodeGenerator::builtinCall() {
     // The first reserved cell (c000 for Fin). After a quoted file name the
     // converter skips this word with the name; anywhere else it is a real push.
     const bool quoted = !r_.ExecCodeText.empty() && r_.ExecCodeText.back() == '"';
-    if (info->dataFile && !quoted) error(216, "関数 " + name.text + " の引数には制約があります。");
+    if (info->dataFile && !quoted) error(216, base::TrF("関数 {0} の引数には制約があります。", name.text));
     emit("c" + hex3(info->rule == CallRule::FileInput ? 0 : plan.firstReserved), !quoted);
   }
 
   if (info == nullptr) {
-    error(401, " \"" + name.text + "\"  は関数ではありません。");
+    error(401, base::TrF(" \"{0}\"  は関数ではありません。", name.text));
   } else {
     Symbol& fn = symbols_[op];
     emit(fn.code);
@@ -82,9 +83,9 @@ void CodeGenerator::builtinCall() {
     // The converter lets the filter's call word overwrite the two constant
     // pushes before it.
     if (op >= isa::kFirstBiquad && op <= isa::kLastBiquad) r_.codeWordCounter -= 2;
-    if (argc != fn.argc) error(288, "関数 " + name.text + " の引数は" + std::to_string(fn.argc) + "個です。");
+    if (argc != fn.argc) error(288, base::TrF("関数 {0} の引数は{1}個です。", name.text, fn.argc));
   }
-  if (!peek("CLOSE")) error(289, "関数の記述に誤りがあります。");
+  if (!peek("CLOSE")) error(289, base::Tr("関数の記述に誤りがあります。"));
   expect("CLOSE");
 }
 
@@ -94,14 +95,14 @@ void CodeGenerator::auxfunc() {
     const std::string local = at(next_ + 1).text;
     const int i = symbols_.lookupInScope(local, symbols_.returnScope());
     if (i < 0) {
-      error(213, "関数auxfunc() の引数がみつかりません。");
+      error(213, base::Tr("関数auxfunc() の引数がみつかりません。"));
     } else {
       emit(symbols_[i].code);
     }
     next_ += 3;
     return;
   }
-  error(214, "関数auxfunc() の使い方に問題があります。");
+  error(214, base::Tr("関数auxfunc() の使い方に問題があります。"));
   while (!atEnd() && !peek("CLOSE") && !peek("SEMICLN") && !peek("END")) advance();
   if (peek("CLOSE")) advance();
 }
@@ -170,7 +171,7 @@ CodeGenerator::CallPlan CodeGenerator::applyCallRules(int op, const std::string&
       const bool ok = single2 && single3 && at(t2).kind == "DIGIT" && at(t3).kind == "DIGIT" &&
                       sizeValue(t2, a2) && sizeValue(t3, a3) && a2 <= kMaxSize && a3 <= kMaxSize;
       if (!ok) {
-        error(215, "関数cic() の引数には制約があります。");
+        error(215, base::Tr("関数cic() の引数には制約があります。"));
         return plan;
       }
       fn.cls = a3 * (a2 + 1);
@@ -191,7 +192,7 @@ CodeGenerator::CallPlan CodeGenerator::applyCallRules(int op, const std::string&
     shapeOk = rowsToken >= 0 && singleRows && at(rowsToken).kind == "DIGIT";
   }
   if (!shapeOk) {
-    error(216, "関数 " + name + " の引数には制約があります。");
+    error(216, base::TrF("関数 {0} の引数には制約があります。", name));
     return plan;
   }
   int32_t n = -1;
@@ -199,7 +200,7 @@ CodeGenerator::CallPlan CodeGenerator::applyCallRules(int op, const std::string&
   const bool valueOk = sizeValue(t, n) && n >= 1 && n <= kMaxSize &&
                        (rowsToken < 0 || (sizeValue(rowsToken, rows) && rows >= 1 && rows <= kMaxSize));
   if (!valueOk) {
-    error(217, "関数 " + name + " の引数の記述に矛盾があります");
+    error(217, base::TrF("関数 {0} の引数の記述に矛盾があります", name));
     return plan;
   }
   r_.trace.push_back("size of " + name + " = " + std::to_string(n));
@@ -231,7 +232,7 @@ CodeGenerator::CallPlan CodeGenerator::applyCallRules(int op, const std::string&
       const int a = argumentToken(1, singleArray);
       const int array = a >= 0 && singleArray ? symbols_.lookupKind(at(a).text, SymbolKind::Array) : -1;
       if (array < 0) {
-        error(227, "関数 fft で使用する配列" + (a >= 0 ? at(a).text : std::string()) + "が定義されていません。");
+        error(227, base::TrF("関数 fft で使用する配列{0}が定義されていません。", a >= 0 ? at(a).text : std::string()));
         return plan;
       }
       // The operation takes the array's position as a number.
@@ -245,7 +246,7 @@ CodeGenerator::CallPlan CodeGenerator::applyCallRules(int op, const std::string&
   }
   if (cells > 0) {
     r_.parameterCounter += cells;
-    if (r_.parameterCounter + r_.literalCounter > kMaxCells) error(903, "定数のシンボル数が4096個を超えました。");
+    if (r_.parameterCounter + r_.literalCounter > kMaxCells) error(903, base::Tr("定数のシンボル数が4096個を超えました。"));
   }
   return plan;
 }

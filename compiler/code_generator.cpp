@@ -82,25 +82,25 @@ bool CodeGenerator::expect(std::string_view kind) {
   const std::string p = prev().text;
   const std::string c = cur().text;
   if (cur().kind == "OPEN") {
-    error(311, "\"" + p + "\"　は関数ではありません");
+    error(311, base::TrF("\"{0}\"　は関数ではありません", p));
   } else if (kind == "SEMICLN") {
-    error(312, p + " " + c + "  セミコロンがありません");
+    error(312, base::TrF("{0} {1}  セミコロンがありません", p, c));
   } else if (kind == "COMMA") {
-    error(313, p + " " + c + "  コンマがありません");
+    error(313, base::TrF("{0} {1}  コンマがありません", p, c));
   } else if (kind == "DIGIT") {
-    error(315, p + " " + c + "  数値が必要です");
+    error(315, base::TrF("{0} {1}  数値が必要です", p, c));
   } else if (kind == "BEGIN") {
-    error(316, p + " " + c + "  \"{\" が必要です");
+    error(316, base::TrF("{0} {1}  \"{\" が必要です", p, c));
   } else if (kind == "AOPEN") {
-    error(317, p + " " + c + "  配列には\"[\" が必要です");
+    error(317, base::TrF("{0} {1}  配列には\"[\" が必要です", p, c));
   } else if (kind == "ACLOS") {
-    error(318, p + " " + c + "  配列が閉じていません");
+    error(318, base::TrF("{0} {1}  配列が閉じていません", p, c));
   } else if (kind == "IDENT") {
-    error(319, p + " " + c + "  名称が必要です");
+    error(319, base::TrF("{0} {1}  名称が必要です", p, c));
   } else if (kind == "ASSIGN") {
-    error(333, "\"" + p + " \"への代入には \"=\" が必要です。");
+    error(333, base::TrF("\"{0} \"への代入には \"=\" が必要です。", p));
   } else {
-    error(334, "\"" + p + "\"　の後に" + std::string(kind) + " ではない文字 \"" + c + "\" を検出しました");
+    error(334, base::TrF("\"{0}\"　の後に{1} ではない文字 \"{2}\" を検出しました", p, kind, c));
   }
   // A missing "=" leaves nothing sensible to parse on that statement.
   if (kind == "ASSIGN") skipPast("SEMICLN");
@@ -136,7 +136,7 @@ CodeGenerator::PendingBranch CodeGenerator::emitBranch(char letter) {
 
 void CodeGenerator::patch(const PendingBranch& branch, int adjust) {
   const int32_t step = (r_.codeWordCounter + adjust - branch.counterAfter) & 0xFFF;
-  if (step >= 2048) error(773, "相対分岐" + std::to_string(step) + "ステップは大きすぎます。", false);
+  if (step >= 2048) error(773, base::TrF("相対分岐{0}ステップは大きすぎます。", step), false);
   r_.ExecCodeText.replace(branch.digitsAt, 3, hex3(step));
 }
 
@@ -157,22 +157,23 @@ void CodeGenerator::reportResolve(const ResolveOutcome& outcome, const SymbolRec
     case 0:
       break;
     case 307:
-      error(307, "予期しない文字列 " + record.text + " を検出しました。");
+      error(307, base::TrF("予期しない文字列 {0} を検出しました。", record.text));
       break;
     case 308:
-      error(308, "ユーザ関数内のパラメータ " + record.text + " は引数または定数宣言により定義されていなければなりません");
+      error(308, base::TrF("ユーザ関数内のパラメータ {0} は引数または定数宣言により定義されていなければなりません",
+                           record.text));
       break;
     case 411:
-      error(411, "関数 " + record.text + " は定義されていません");
+      error(411, base::TrF("関数 {0} は定義されていません", record.text));
       break;
     case 903:
-      error(903, "定数のシンボル数が4096個を超えました。");
+      error(903, base::Tr("定数のシンボル数が4096個を超えました。"));
       break;
     case kErrorSymbolTableFull:
       // Reported once: every later name fails the same way.
       if (!symbolTableFullReported_) {
         symbolTableFullReported_ = true;
-        error(kErrorSymbolTableFull, "シンボルの数が4096個を超えました。", false);
+        error(kErrorSymbolTableFull, base::Tr("シンボルの数が4096個を超えました。"), false);
       }
       break;
     default:
@@ -180,19 +181,28 @@ void CodeGenerator::reportResolve(const ResolveOutcome& outcome, const SymbolRec
   }
 }
 
-void CodeGenerator::checkDeviceFeature(const std::string& feature) {
+void CodeGenerator::checkDeviceFeature(DeviceFeature feature) {
   if (!device::lacksExtendedFeatures(in_.device)) return;
-  error(806, " \"" + cur().text + "\"  接続されている機種は" + feature + "に対応していません。", false);
-  r_.notices.push_back("たいへん申訳ありませんが、ご使用中のOrvex-1は" + feature +
-                       "に対応しておりません。\n\nこの機能をお使いになるには、本体のバージョンアップが必要です。"
-                       "お手数ですが、お買い求めの販売店またはメーカーまでお問い合わせください。");
+  if (feature == DeviceFeature::StateFunctions) {
+    error(806, base::TrF(" \"{0}\"  接続されている機種は状態関数に対応していません。", cur().text), false);
+    r_.notices.push_back(
+        base::Tr("たいへん申訳ありませんが、ご使用中のOrvex-1は状態関数に対応しておりません。\n\n"
+                 "この機能をお使いになるには、本体のバージョンアップが必要です。"
+                 "お手数ですが、お買い求めの販売店またはメーカーまでお問い合わせください。"));
+  } else {
+    error(806, base::TrF(" \"{0}\"  接続されている機種は配列処理に対応していません。", cur().text), false);
+    r_.notices.push_back(
+        base::Tr("たいへん申訳ありませんが、ご使用中のOrvex-1は配列処理に対応しておりません。\n\n"
+                 "この機能をお使いになるには、本体のバージョンアップが必要です。"
+                 "お手数ですが、お買い求めの販売店またはメーカーまでお問い合わせください。"));
+  }
 }
 
 // ---- statements ---------------------------------------------------------
 
 bool CodeGenerator::tooDeep() {
   if (depth_ < kMaxNesting) return false;
-  error(kErrorNesting, "式または文の入れ子が深すぎます。", false);
+  error(kErrorNesting, base::Tr("式または文の入れ子が深すぎます。"), false);
   return true;
 }
 
@@ -250,7 +260,7 @@ void CodeGenerator::localVar() {
   advance();
   reportResolve(symbols_.resolve(rec, SymbolKind::Var, peek("OPEN")), rec);
   if (peek("ASSIGN")) {
-    error(707, "関数内部で宣言した信号は初期化できません。");
+    error(707, base::Tr("関数内部で宣言した信号は初期化できません。"));
     skipTo("SEMICLN");
   }
   expect("SEMICLN");
@@ -258,11 +268,13 @@ void CodeGenerator::localVar() {
 
 void CodeGenerator::assignment() {
   const Token name = cur();
-  if (isStateName(name)) checkDeviceFeature("状態関数");
+  if (isStateName(name)) checkDeviceFeature(DeviceFeature::StateFunctions);
   const int existing = symbols_.findByName(name.text);
   if (existing >= 0) {
     const SymbolKind kind = symbols_[existing].kind;
-    if (kind != SymbolKind::Var && kind != SymbolKind::Array) error(107, "定数 \"" + name.text + "\" へは代入できません。", false);
+    if (kind != SymbolKind::Var && kind != SymbolKind::Array) {
+      error(107, base::TrF("定数 \"{0}\" へは代入できません。", name.text), false);
+    }
   }
   SymbolRecord rec{name.kind, name.text, "", name.scope};
   advance();
@@ -304,7 +316,7 @@ void CodeGenerator::ifStatement() {
       ends.push_back(jump);
     } else if (!overflowReported) {
       overflowReported = true;
-      error(kErrorTooManyBranches, "if文の elsif/else が多すぎます（最大31個）。", false);
+      error(kErrorTooManyBranches, base::Tr("if文の elsif/else が多すぎます（最大31個）。"), false);
     }
   };
   while (peek("ELSIF")) {
@@ -330,7 +342,7 @@ void CodeGenerator::whileStatement() {
   const PendingBranch exit = emitBranch('@');
   block();
   const int32_t back = start - r_.codeWordCounter - 1;
-  if (back < -2048) error(773, "相対分岐" + std::to_string(-back) + "ステップは大きすぎます。", false);
+  if (back < -2048) error(773, base::TrF("相対分岐{0}ステップは大きすぎます。", -back), false);
   emit("%" + hex3(back));
   patch(exit, 0);
   if (in_.device.branchPad) emit("sFFF");
@@ -395,7 +407,7 @@ CodeGenerator::Operand CodeGenerator::factor() {
     if (symbols_.lookupKind(t.text, SymbolKind::Array) >= 0) {
       arrayReference();
     } else {
-      if (isStateName(t) && at(next_ + 1).kind == "OPEN") checkDeviceFeature("状態関数");
+      if (isStateName(t) && at(next_ + 1).kind == "OPEN") checkDeviceFeature(DeviceFeature::StateFunctions);
       out.pending = true;
       out.token = t;
       advance();
@@ -403,7 +415,7 @@ CodeGenerator::Operand CodeGenerator::factor() {
   } else if (peek("FUNC")) {
     builtinCall();
   } else {
-    error(601, "予期しない文字列 " + t.text + "(" + std::to_string(t.scope) + ")," + t.kind + " を検出しました。");
+    error(601, base::TrF("予期しない文字列 {0}({1}),{2} を検出しました。", t.text, t.scope, t.kind));
   }
   return out;
 }
@@ -419,9 +431,9 @@ void CodeGenerator::writeOperand(const Operand& operand, bool fileArgument) {
     // A quoted name is skipped by the converter together with the four
     // characters after it, so it may only stand where a data-file "c" word follows.
     if (rec.code.empty()) {
-      error(kErrorStringLiteralOperand, "文字列 \"" + t.text + "\" は文字列定数の名前で指定してください。");
+      error(kErrorStringLiteralOperand, base::TrF("文字列 \"{0}\" は文字列定数の名前で指定してください。", t.text));
     } else if (!fileArgument) {
-      error(kErrorStringConstantOperand, "文字列定数 " + t.text + " はデータファイルの指定にだけ使えます。");
+      error(kErrorStringConstantOperand, base::TrF("文字列定数 {0} はデータファイルの指定にだけ使えます。", t.text));
     } else {
       emit(rec.code, false);
     }
@@ -439,7 +451,7 @@ void CodeGenerator::arrayReference() {
     advance();
     expression();
     if (array < 0) {
-      error(626, "配列 " + name.text + " は未定義です。");
+      error(626, base::TrF("配列 {0} は未定義です。", name.text));
     } else {
       emit("p" + symbols_[array].code.substr(1));
     }
@@ -447,12 +459,12 @@ void CodeGenerator::arrayReference() {
   } else if (peek("COMMA") || peek("CLOSE")) {
     // A whole array as a call argument: its first signal goes on the stack.
     if (array < 0) {
-      error(629, "配列 " + name.text + " は未定義です。");
+      error(629, base::TrF("配列 {0} は未定義です。", name.text));
     } else {
       emit("v" + symbols_[array].code.substr(1));
     }
   } else {
-    error(628, "配列" + name.text + "の記述に矛盾があります。");
+    error(628, base::TrF("配列{0}の記述に矛盾があります。", name.text));
   }
 }
 
@@ -468,7 +480,7 @@ void CodeGenerator::constantIndexCheck(const std::string& arrayName) {
   } else if (parseNumberStrict(index.text, value)) {
     value = std::trunc(value);  // the unit truncates an element number toward zero
   }
-  if (!(value >= 0 && value < size)) error(627, "配列の要素番号が範囲を超えています。");
+  if (!(value >= 0 && value < size)) error(627, base::Tr("配列の要素番号が範囲を超えています。"));
 }
 
 bool CodeGenerator::isStateName(const Token& token) const {

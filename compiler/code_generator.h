@@ -69,7 +69,9 @@ class CodeGenerator {
   void error(int number, const std::string& message, bool perLine = true);
   void errorAt(int32_t lineCode, int number, const std::string& message, bool perLine);
   void reportResolve(const ResolveOutcome& outcome, const SymbolRecord& record);
-  void checkDeviceFeature(const std::string& feature);
+  // Features a unit of the first revisions lacks; using one is error 806 and a notice.
+  enum class DeviceFeature { StateFunctions, Arrays };
+  void checkDeviceFeature(DeviceFeature feature);
 
   // Declarations before proc (declarations.cpp).
   void declarations();

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "base/i18n.h"
 #include "base/text_file.h"
 #include "base/text_helpers.h"
 #include "compiler/builtins.h"
@@ -47,7 +48,7 @@ CompileResult Compiler::run() {
   // Step 12: user procedures are inlined at token level. Then the code is
   // generated, converted and reported (compiler_back.cpp).
   if (expandUserProcedures(result_, input_) != 0) {
-    result_.messages.emplace_back("ユーザ関数の処理でエラーが発生しました");
+    result_.messages.emplace_back(base::Tr("ユーザ関数の処理でエラーが発生しました"));
     return std::move(result_);
   }
   generateCode() && traceInitialValues() && stopOnCodeErrors() && convertCode() && traceCodeWords() &&
@@ -57,13 +58,13 @@ CompileResult Compiler::run() {
 
 bool Compiler::scanSource(int32_t pageCode, const std::vector<std::string>& lines) {
   if (pageCode > kMaxPageCode) {
-    reportPlain(result_, "*error_" + base::ZeroPadded(kErrorTooLarge, 3) + " ソースのページが多すぎます。");
+    reportPlain(result_, kErrorTooLarge, base::Tr("ソースのページが多すぎます。"));
     return false;
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i >= static_cast<std::size_t>(kMaxLineNumber)) {
       reportError(result_, input_, kErrorTooLarge, pageCode * 65536 + kMaxLineNumber,
-                  "行数が" + std::to_string(kMaxLineNumber) + "行を超えました。");
+                  base::TrF("行数が{0}行を超えました。", kMaxLineNumber));
       return false;
     }
     lexer_.scanLine(pageCode * 65536 + static_cast<int32_t>(i + 1), lines[i]);
@@ -90,7 +91,7 @@ bool Compiler::scanPages() {
 
 bool Compiler::checkSourcePresent() {
   if (!result_.tokens.empty()) return true;
-  reportPlain(result_, "*error_001 ソースコードが未定義です。");
+  reportPlain(result_, 1, base::Tr("ソースコードが未定義です。"));
   return false;
 }
 
@@ -112,13 +113,13 @@ bool Compiler::expandIncludes() {
     }
     const std::string name = tokens[i + 1].text;
     if (isOpenPage(name)) {
-      reportPlain(result_, "*error_004 参照ファイル " + name + " は既に表示されています");
+      reportPlain(result_, 4, base::TrF("参照ファイル {0} は既に表示されています", name));
       return false;
     }
     const std::string path = input_.projectFolder + name;
     Result<std::vector<std::string>> lines = base::readTextLines(path);
     if (!lines) {
-      reportPlain(result_, "*error_002 ファイル " + path + " を開くことができません");
+      reportPlain(result_, 2, base::TrF("ファイル {0} を開くことができません", path));
       // "Cannot open" alone would mislead when the file is there but is not Shift-JIS text.
       if (lines.status().kind() == StatusKind::BadData) result_.messages.push_back("    " + lines.status().message());
       return false;
@@ -150,11 +151,11 @@ bool Compiler::checkMainProcedure() {
   for (const Token& token : result_.tokens) {
     if (token.kind != "PROC") continue;
     if (++procs == 2) {
-      reportPlain(result_, "*error_006 メインプロシジャ \"proc{ ... \"を検出しました");
+      reportPlain(result_, 6, base::Tr("メインプロシジャ \"proc{ ... \"を検出しました"));
       break;
     }
   }
-  if (procs == 0) reportPlain(result_, "*error_000 メインプロシジャ \"proc{ ... \" が見つかりません。");
+  if (procs == 0) reportPlain(result_, 0, base::Tr("メインプロシジャ \"proc{ ... \" が見つかりません。"));
 
   // The pages come before the main sheet in the table, and the main procedure
   // runs to the end of it: one on an additional page would swallow the main
@@ -163,7 +164,7 @@ bool Compiler::checkMainProcedure() {
   for (const Token& token : result_.tokens) {
     const int32_t page = pageOf(token.lineCode);
     if (token.kind == "PROC" && page >= 1 && page <= pageCount()) {
-      reportPlain(result_, "*error_005 メインプロシジャ \"proc{ ... \"がサブソースにあります");
+      reportPlain(result_, 5, base::Tr("メインプロシジャ \"proc{ ... \"がサブソースにあります"));
       break;
     }
   }
@@ -172,7 +173,7 @@ bool Compiler::checkMainProcedure() {
 
 bool Compiler::stopOnFrontEndErrors() {
   if (result_.errorCount == 0) return true;
-  result_.messages.emplace_back(kAbortLine);
+  result_.messages.emplace_back(base::Tr(kAbortLine));
   result_.showTokenView = true;
   return false;
 }

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "base/i18n.h"
 #include "compiler/compile_result.h"
 #include "compiler/lexer.h"
 
@@ -43,8 +44,8 @@ constexpr int32_t kMaxPageCode = 0x7FFF;
 constexpr int32_t kMaxLineNumber = 0xFFFF;
 
 // The line that ends a compile whose front end found errors (shown with its
-// slashes and asterisks).
-inline constexpr const char* kAbortLine = "/*個の*/エラーを検出しました。処理を中断します。";
+// slashes and asterisks), before translation.
+inline constexpr const char* kAbortLine = base::N_("/*個の*/エラーを検出しました。処理を中断します。");
 
 class Compiler {
  public:

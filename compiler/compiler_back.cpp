@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/i18n.h"
 #include "base/text_helpers.h"
 #include "compiler/code_generator.h"
 #include "compiler/compiler.h"
@@ -15,7 +16,7 @@ namespace orvex::compiler {
 namespace {
 
 struct Resource {
-  const char* label;
+  const char* line;  // report line id: count, limit, percent
   int32_t count;
   int32_t limit;
 };
@@ -30,10 +31,10 @@ std::string percentText(int32_t count, int32_t limit) {
 
 std::vector<Resource> resourcesOf(const CompileResult& r) {
   return {
-      {"信号　　　 =", r.signalCounter, kMaxCells},
-      {"内部変数　 =", r.internalCounter, kMaxCells},
-      {"パラメータ =", r.parameterCounter + r.literalCounter, kMaxCells},
-      {"実行コード =", r.codeWordCounter, kMaxCodeWords},
+      {base::N_("信号　　　 ={0}/{1} ( {2} % )"), r.signalCounter, kMaxCells},
+      {base::N_("内部変数　 ={0}/{1} ( {2} % )"), r.internalCounter, kMaxCells},
+      {base::N_("パラメータ ={0}/{1} ( {2} % )"), r.parameterCounter + r.literalCounter, kMaxCells},
+      {base::N_("実行コード ={0}/{1} ( {2} % )"), r.codeWordCounter, kMaxCodeWords},
   };
 }
 
@@ -58,7 +59,7 @@ bool Compiler::traceInitialValues() {
 
 bool Compiler::stopOnCodeErrors() {
   if (result_.errorCount == 0) return true;
-  const std::string summary = std::to_string(result_.errorCount) + "個のエラーがあります";
+  const std::string summary = base::TrF("{0}個のエラーがあります", result_.errorCount);
   result_.messages.push_back(summary);
   result_.trace.push_back(summary);
   result_.trace.push_back(result_.ExecCodeText);
@@ -74,7 +75,7 @@ bool Compiler::convertCode() {
   // A count that differs from the generator's would put every branch beside
   // its target: refuse it like a failed conversion.
   if (k < 2 || k != result_.codeWordCounter) {
-    result_.notices.push_back("　　実行できません　( k=" + std::to_string(k) + " )　　");
+    result_.notices.push_back(base::TrF("　　実行できません　( k={0} )　　", k));
     result_.CodeWords.clear();
     return false;
   }
@@ -88,19 +89,19 @@ bool Compiler::traceCodeWords() {
 }
 
 bool Compiler::reportResources() {
-  result_.messages.emplace_back("<< リソースの報告 >>");
+  result_.messages.emplace_back(base::Tr("<< リソースの報告 >>"));
   bool over = false;
   for (const Resource& res : resourcesOf(result_)) {
-    result_.messages.push_back(std::string(res.label) + base::BlankPadded(res.count, 4) + "/" +
-                               std::to_string(res.limit) + " ( " + percentText(res.count, res.limit) + " % )");
+    result_.messages.push_back(
+        base::TrF(res.line, base::BlankPadded(res.count, 4), res.limit, percentText(res.count, res.limit)));
     over = over || res.count >= res.limit;
   }
   if (over) {
-    result_.messages.emplace_back("◆リソースの消費が制限を越えたので、中断します");
+    result_.messages.emplace_back(base::Tr("◆リソースの消費が制限を越えたので、中断します"));
     result_.CodeWords.clear();
     return false;
   }
-  result_.messages.emplace_back("◆実行コードを生成しました");
+  result_.messages.emplace_back(base::Tr("◆実行コードを生成しました"));
   result_.succeeded = true;
   noteNewParameters();
   return true;
@@ -117,7 +118,7 @@ void Compiler::noteNewParameters() {
     if (std::find(known.begin(), known.end(), s.name) != known.end()) continue;
     names += (names.empty() ? "" : ", ") + s.name + " = 0";
   }
-  if (!names.empty()) result_.noticeLines.push_back("◇新しいパラメータ: " + names);
+  if (!names.empty()) result_.noticeLines.push_back(base::TrF("◇新しいパラメータ: {0}", names));
 }
 
 }  // namespace orvex::compiler

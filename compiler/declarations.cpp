@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "base/i18n.h"
 #include "base/text_helpers.h"
 #include "compiler/code_generator.h"
 
@@ -31,7 +32,7 @@ void CodeGenerator::declarations() {
     } else if (peek("IDENT") && at(next_ + 1).kind == "ASSIGN") {
       declareConstant();
     } else {
-      error(802, "\"" + cur().text + "\"  を宣言することはできません。");
+      error(802, base::TrF("\"{0}\"  を宣言することはできません。", cur().text));
       advance();
     }
   }
@@ -53,7 +54,7 @@ void CodeGenerator::declareVar() {
       if (!rec.code.empty()) r_.InitList.push_back(rec.code + "=" + cur().text);
       advance();
     } else {
-      error(803, " \"" + cur().text + "\"  変数宣言を解読できません。");
+      error(803, base::TrF(" \"{0}\"  変数宣言を解読できません。", cur().text));
       if (!peek("SEMICLN")) advance();
     }
   }
@@ -64,7 +65,7 @@ void CodeGenerator::declareConstant() {
   const Token name = cur();
   if (symbols_.findByName(name.text) >= 0) {
     // A name that already stands for a signal or array cannot become a constant.
-    error(802, "\"" + name.text + "\"  を宣言することはできません。");
+    error(802, base::TrF("\"{0}\"  を宣言することはできません。", name.text));
     skipPast("SEMICLN");
     return;
   }
@@ -92,7 +93,7 @@ void CodeGenerator::declareConstant() {
     retagLaterTokens(name.text, "STRING");
     advance();
   } else {
-    error(801, "\"" + value.text + "\"  定数宣言の右辺は数値または文字列となっています。");
+    error(801, base::TrF("\"{0}\"  定数宣言の右辺は数値または文字列となっています。", value.text));
     if (!peek("SEMICLN")) advance();
   }
   expect("SEMICLN");
@@ -115,7 +116,7 @@ void CodeGenerator::declareArray() {
   }
   if (symbols_.lookupKind(name.text, SymbolKind::Array) >= 0 || symbols_.findByName(name.text) >= 0) {
     // A second declaration would hand out the same signals twice.
-    error(844, "配列 \"" + name.text + "\" の宣言が重複しています。");
+    error(844, base::TrF("配列 \"{0}\" の宣言が重複しています。", name.text));
     skipPast("SEMICLN");
     return;
   }
@@ -136,36 +137,36 @@ void CodeGenerator::declareArray() {
       numeric = parseNumberStrict(text, v);
     }
     if (!numeric || std::trunc(v) != v) {
-      error(805, " \"" + text + "\"  配列の要素数を判読できません。");
+      error(805, base::TrF(" \"{0}\"  配列の要素数を判読できません。", text));
     } else if (v < 1 || v > kMaxCells) {
       // Beyond the signal table no array fits; below 1 it would overlap the next signal.
-      error(806, " \"" + text + "\"  配列の領域に矛盾があります。");
+      error(806, base::TrF(" \"{0}\"  配列の領域に矛盾があります。", text));
     } else {
       size = static_cast<int>(v);
     }
     advance();
   } else {
-    error(804, " \"" + cur().text + "\"  配列宣言を解読できません。");
+    error(804, base::TrF(" \"{0}\"  配列宣言を解読できません。", cur().text));
     if (!peek("ACLOS") && !peek("SEMICLN")) advance();
   }
   r_.signalCounter += size - 1;
   symbols_.recordArraySize(name.text, size);
   expect("ACLOS");
   expect("SEMICLN");
-  checkDeviceFeature("配列処理");
+  checkDeviceFeature(DeviceFeature::Arrays);
 }
 
 void CodeGenerator::declareAlias() {
   advance();  // alias
   if (!peek("IDENT")) {
-    error(817, " \"" + cur().text + "\"  は配列ではありません");
+    error(817, base::TrF(" \"{0}\"  は配列ではありません", cur().text));
     skipPast("SEMICLN");
     return;
   }
   const std::string arrayName = cur().text;
   const int array = symbols_.lookupKind(arrayName, SymbolKind::Array);
   if (array < 0) {
-    error(811, " \"" + arrayName + "\"  は配列ではありません。");
+    error(811, base::TrF(" \"{0}\"  は配列ではありません。", arrayName));
     skipPast("SEMICLN");
     return;
   }
@@ -184,7 +185,7 @@ void CodeGenerator::declareAlias() {
       k = -1;
     }
     if (k < 0 || k >= size || std::trunc(k) != k) {
-      error(818, "配列指定が範囲を超えています");
+      error(818, base::Tr("配列指定が範囲を超えています"));
       skipPast("SEMICLN");
       return;
     }
@@ -194,7 +195,7 @@ void CodeGenerator::declareAlias() {
       double m = -1;
       if (peek("DIGIT") && parseNumberStrict(cur().text, m)) advance();
       if (m < first || m >= size || std::trunc(m) != m) {
-        error(817, "配列番号の範囲に矛盾があります");
+        error(817, base::Tr("配列番号の範囲に矛盾があります"));
         skipPast("SEMICLN");
         return;
       }
@@ -208,7 +209,7 @@ void CodeGenerator::declareAlias() {
     // alias ARR[K-M] = BASE: BASE's trailing digits number the first element.
     const std::string baseName = cur().text;
     if (!peek("IDENT")) {
-      error(819, baseName + " 宣言の記述に矛盾があります。");
+      error(819, base::TrF("{0} 宣言の記述に矛盾があります。", baseName));
       skipTo("SEMICLN");
     } else {
       std::size_t cut = baseName.size();
@@ -219,7 +220,7 @@ void CodeGenerator::declareAlias() {
       for (int e = first; e <= last; ++e) {
         const std::string alias = prefix + std::to_string(start + (e - first));
         if (symbols_.lookupKind(alias, SymbolKind::Var) >= 0) {
-          error(814, "別名宣言 \"" + alias + "\" の重複または範囲超過があります。");
+          error(814, base::TrF("別名宣言 \"{0}\" の重複または範囲超過があります。", alias));
           break;
         }
         addAlias(arrayName, base, e, alias);
@@ -236,7 +237,7 @@ void CodeGenerator::declareAlias() {
     if (peek("IDENT")) {
       const std::string alias = cur().text;
       if (symbols_.lookupKind(alias, SymbolKind::Var) >= 0 || element >= size) {
-        error(814, "別名宣言 \"" + alias + "\" の重複または範囲超過があります。");
+        error(814, base::TrF("別名宣言 \"{0}\" の重複または範囲超過があります。", alias));
         skipTo("SEMICLN");
         break;
       }
@@ -250,7 +251,7 @@ void CodeGenerator::declareAlias() {
       advance();
       continue;
     }
-    error(819, cur().text + " 宣言の記述に矛盾があります。");
+    error(819, base::TrF("{0} 宣言の記述に矛盾があります。", cur().text));
     skipTo("SEMICLN");
     break;
   }

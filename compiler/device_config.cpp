@@ -4,18 +4,22 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/i18n.h"
+
 namespace orvex::compiler {
 
 namespace {
 
-constexpr const char* kPwmSetting = "error PWMの設定に矛盾があります";
-constexpr const char* kPwmChoice = "error PWMの指定に矛盾があります";
-constexpr const char* kNoPwmNote = "拡張I/FのPWM出力設定がありません";
-constexpr const char* kNotConnected = "error 拡張インターフェースが接続されていません";
-constexpr const char* kWrongBoard = "error 拡張インターフェースの指定が接続と異なります";
-constexpr const char* kCounterModes = "error カウンタ設定に矛盾があります";
-constexpr const char* kCounterEntries = "error カウンタの設定に矛盾があります";
-constexpr const char* kModelName = "error 型名の指定に矛盾があります";
+// The failure texts stay untranslated in DeviceConfig::text, where failed()
+// looks for "error"; failureMessage() translates them.
+constexpr const char* kPwmSetting = base::N_("error PWMの設定に矛盾があります");
+constexpr const char* kPwmChoice = base::N_("error PWMの指定に矛盾があります");
+constexpr const char* kNoPwmNote = base::N_("拡張I/FのPWM出力設定がありません");
+constexpr const char* kNotConnected = base::N_("error 拡張インターフェースが接続されていません");
+constexpr const char* kWrongBoard = base::N_("error 拡張インターフェースの指定が接続と異なります");
+constexpr const char* kCounterModes = base::N_("error カウンタ設定に矛盾があります");
+constexpr const char* kCounterEntries = base::N_("error カウンタの設定に矛盾があります");
+constexpr const char* kModelName = base::N_("error 型名の指定に矛盾があります");
 
 std::string hex(unsigned value, int digits) {
   char text[16];
@@ -230,9 +234,10 @@ bool DeviceConfig::failed() const {
 }
 
 std::string DeviceConfig::failureMessage() const {
-  if (text == "-1") return std::string(kModelName) + " (-1)";
-  if (text == "-3") return std::string(kCounterEntries) + " (-3)";
-  return text;
+  if (text == "-1") return std::string(base::Tr(kModelName)) + " (-1)";
+  if (text == "-3") return std::string(base::Tr(kCounterEntries)) + " (-3)";
+  // The board C010's codes "error1".."error7" are no catalogue texts and come back unchanged.
+  return base::Tr(text.c_str());
 }
 
 int findSymbol(const SymbolList& symbols, std::string_view name) {
@@ -277,11 +282,11 @@ DeviceConfig buildDeviceConfig(const SymbolList& symbols, unsigned exId, const A
   if (at < 0) {
     switch (exId) {
       case 0xA010:
-        config.notes.emplace_back(kNoPwmNote);
+        config.notes.emplace_back(base::Tr(kNoPwmNote));
         config.text = "A1000" + adByte(analogue);
         break;
       case 0xA020:
-        config.notes.emplace_back(kNoPwmNote);
+        config.notes.emplace_back(base::Tr(kNoPwmNote));
         config.text = "200100000";
         break;
       case 0xA030: config.text = kPwmSetting; break;

@@ -1,5 +1,6 @@
 #include "compiler/diagnostics.h"
 
+#include "base/i18n.h"
 #include "base/text_helpers.h"
 
 namespace orvex::compiler {
@@ -10,26 +11,31 @@ std::string sourceName(const CompileInput& input, const CompileResult& result, i
   if (pageCode >= 1 && pageCode <= pages) return input.pageSheets[static_cast<std::size_t>(pages - pageCode)].caption;
   const int64_t include = static_cast<int64_t>(pageCode) - pages - 1;
   if (include >= 0 && include < static_cast<int64_t>(result.includeList.size())) {
-    return "参照ファイル " + result.includeList[static_cast<std::size_t>(include)];
+    return base::TrF("参照ファイル {0}", result.includeList[static_cast<std::size_t>(include)]);
   }
   return "(page " + std::to_string(pageCode) + ")";  // no source has this code; never expected
 }
 
+namespace {
+
+// "{source} の{line}行目: {message}", shared by error and notice lines.
+std::string placedMessage(const CompileInput& input, const CompileResult& result, int32_t lineCode,
+                          std::string_view message) {
+  return base::TrF("{0} の{1}行目: {2}", sourceName(input, result, pageOf(lineCode)), lineOf(lineCode), message);
+}
+
+}  // namespace
+
+std::string errorNumber(int number) { return "*error_" + base::ZeroPadded(number, 3) + " "; }
+
 std::string errorLine(const CompileInput& input, const CompileResult& result, int number, int32_t lineCode,
                       std::string_view message) {
-  std::string line = "*error_" + base::ZeroPadded(number, 3) + " ";
-  line += sourceName(input, result, pageOf(lineCode));
-  line += " の" + std::to_string(lineOf(lineCode)) + "行目: ";
-  line += message;
-  return line;
+  return errorNumber(number) + placedMessage(input, result, lineCode, message);
 }
 
 std::string noticeLine(const CompileInput& input, const CompileResult& result, int32_t lineCode,
                        std::string_view message) {
-  std::string line = "◇" + sourceName(input, result, pageOf(lineCode));
-  line += " の" + std::to_string(lineOf(lineCode)) + "行目: ";
-  line += message;
-  return line;
+  return "◇" + placedMessage(input, result, lineCode, message);
 }
 
 void writeErrorLine(CompileResult& result, const CompileInput& input, int number, int32_t lineCode,
@@ -49,6 +55,10 @@ bool reportErrorOncePerLine(CompileResult& result, const CompileInput& input, in
   result.lastErrorLine = lineOf(lineCode);
   reportError(result, input, number, lineCode, message);
   return true;
+}
+
+void reportPlain(CompileResult& result, int number, std::string_view message) {
+  reportPlain(result, errorNumber(number) + std::string(message));
 }
 
 void reportPlain(CompileResult& result, std::string line) {

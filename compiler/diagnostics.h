@@ -3,9 +3,11 @@
 // after a report so one compile shows as many errors as it can.
 //
 // Numbered form:  *error_NNN {source} の{line}行目: {message}
+// in English        *error_NNN {source} line {line}: {message}
 // {source} is the main sheet's caption for page code 0, the page's caption
 // for page codes 1..N, and "参照ファイル " + path for an included file. The
-// editor finds the line by the caption and the number between "の" and "行".
+// editor finds the line by the caption and the number after it (between "の"
+// and "行", or after " line "). "*error_" and the number are never translated.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +45,13 @@ bool reportErrorOncePerLine(CompileResult& result, const CompileInput& input, in
 std::string noticeLine(const CompileInput& input, const CompileResult& result, int32_t lineCode,
                        std::string_view message);
 
+// "*error_NNN " for error number NNN.
+std::string errorNumber(int number);
+
 // Appends a line without a source position ("*error_001 ...", "error 092:...")
 // and raises the error count.
 void reportPlain(CompileResult& result, std::string line);
+// The same for "*error_NNN " + message.
+void reportPlain(CompileResult& result, int number, std::string_view message);
 
 }  // namespace orvex::compiler

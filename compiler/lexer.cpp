@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/i18n.h"
 #include "base/text_file.h"
 #include "base/text_helpers.h"
 #include "compiler/diagnostics.h"
@@ -67,11 +68,27 @@ std::pair<std::string, std::size_t> characterAt(std::string_view line, std::size
   return {std::string(line.substr(at, length)), length};
 }
 
-std::string badCharacterMessage(std::string_view shown) {
-  return "使えない文字  " + std::string(shown) + "  を検出しました。";
+// A character beyond ASCII as "U+8868". The English message names such a
+// character by its code: the reader may have no font for it, and the code
+// tells lookalikes (a full-width space, a Greek letter) apart.
+std::string codePointText(std::string_view utf8) {
+  const auto lead = static_cast<unsigned char>(utf8[0]);
+  char32_t c = utf8.size() == 2 ? lead & 0x1F : utf8.size() == 3 ? lead & 0x0F : lead & 0x07;
+  for (std::size_t i = 1; i < utf8.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return text;
 }
 
-constexpr std::string_view kPointMessage = "文字 \".\" の解読ができません";
+std::string badCharacterMessage(std::string_view shown) {
+  const bool beyondAscii = shown.size() > 1 && static_cast<unsigned char>(shown[0]) >= 0xC0;
+  if (beyondAscii && base::CurrentLanguage() != base::Language::Japanese) {
+    return base::TrF("使えない文字  {0}  を検出しました。", codePointText(shown));
+  }
+  return base::TrF("使えない文字  {0}  を検出しました。", shown);
+}
+
+const char* pointMessage() { return base::Tr("文字 \".\" の解読ができません"); }
 
 }  // namespace
 
@@ -93,7 +110,7 @@ void Lexer::append(std::string_view kind, std::string_view text, int32_t lineCod
   if (!overflowed_) {
     overflowed_ = true;
     reportError(result_, input_, kErrorTooLarge, lineCode,
-                "トークンの数が" + std::to_string(kMaxTokens) + "個を超えました。");
+                base::TrF("トークンの数が{0}個を超えました。", kMaxTokens));
   }
 }
 
@@ -121,7 +138,7 @@ void Lexer::scanLine(int32_t lineCode, std::string_view text) {
     } else if (c == '"') {
       std::size_t close = line.find('"', start + 1);
       if (close == std::string::npos) {
-        reportError(result_, input_, kErrorString, lineCode, "文字列の解読ができません");
+        reportError(result_, input_, kErrorString, lineCode, base::Tr("文字列の解読ができません"));
         append("STRING", std::string_view(line).substr(start + 1, sourceLength - start - 1), lineCode);
         return;
       }
@@ -139,11 +156,11 @@ void Lexer::scanLine(int32_t lineCode, std::string_view text) {
       }
       if (pos - start == 1 && c == '.') {
         // Nothing after a lone point can be trusted to mean what it says.
-        reportError(result_, input_, kErrorLonePoint, lineCode, kPointMessage);
+        reportError(result_, input_, kErrorLonePoint, lineCode, pointMessage());
         return;
       }
       for (int extra = 1; extra < points; ++extra) {
-        reportError(result_, input_, kErrorPoint, lineCode, kPointMessage);
+        reportError(result_, input_, kErrorPoint, lineCode, pointMessage());
       }
       append("DIGIT", std::string_view(line).substr(start, pos - start), lineCode);
     } else if ((c == '&' || c == '|') && next == c) {
@@ -188,8 +205,8 @@ void Lexer::classify() {
     if (token.kind != "HEX") continue;
     int32_t value = base::HexValue(token.text);
     if (value < 0 || value > 0x7FFFFF) {
-      reportPlain(result_, "error 092:文字列  \"" + token.text +
-                               "\"  は扱える16進数の範囲（0～0x7fffff）を超えています。");
+      reportPlain(result_, "error 092:" + base::TrF("文字列  \"{0}\"  は扱える16進数の範囲（0～0x7fffff）を超えています。",
+                                                    token.text));
       break;
     }
     token.text = std::to_string(value);
@@ -205,7 +222,7 @@ void Lexer::classify() {
     if (!kind.empty()) {
       token.kind = std::string(kind);
     } else if (token.kind.empty()) {
-      reportPlain(result_, "error 009:文字列  \"" + token.text + "\"  を識別できません。");
+      reportPlain(result_, "error 009:" + base::TrF("文字列  \"{0}\"  を識別できません。", token.text));
     }
     if (kept != i) tokens[kept] = std::move(token);
     ++kept;

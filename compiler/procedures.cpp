@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/i18n.h"
 #include "compiler/diagnostics.h"
 #include "compiler/symbol_table.h"
 
@@ -125,7 +126,7 @@ class Expander {
       }
       ++i;
     }
-    return fail(556, 0, "メインソースが見つかりません。ユーザ関数の記述に矛盾があります。");
+    return fail(556, 0, base::Tr("メインソースが見つかりません。ユーザ関数の記述に矛盾があります。"));
   }
 
   // Records the definition whose name stands at top; next is the token
@@ -133,12 +134,17 @@ class Expander {
   bool define(std::size_t top, std::size_t& next) {
     Token& header = t_[top];
     const int32_t line = header.lineCode;
-    if (procedureNamed(header.text) != 0) return fail(529, line, "ユーザ関数 " + header.text + " が重複しています。");
+    if (procedureNamed(header.text) != 0) {
+      return fail(529, line, base::TrF("ユーザ関数 {0} が重複しています。", header.text));
+    }
     if (entries_.size() >= kMaxUserEntries) {
-      std::string message = "ユーザ関数 " + header.text + " を定義できません。ユーザ関数は" +
-                            std::to_string(kMaxUserEntries - 1) + "個までです。";
-      if (in_.device.userLimitAbs) message += "（接続されている機種では abs と limit を含みます）";
-      return fail(kErrorTooManyProcedures, line, message);
+      const char* message =
+          in_.device.userLimitAbs
+              ? base::Tr("ユーザ関数 {0} を定義できません。ユーザ関数は{1}個までです。"
+                         "（接続されている機種では abs と limit を含みます）")
+              : base::Tr("ユーザ関数 {0} を定義できません。ユーザ関数は{1}個までです。");
+      const std::string args[] = {header.text, std::to_string(kMaxUserEntries - 1)};
+      return fail(kErrorTooManyProcedures, line, base::Substitute(message, args));
     }
     header.kind = "USER";
 
@@ -155,16 +161,16 @@ class Expander {
             kindAt(i) == "IDENT" && std::find(e.params.begin(), e.params.end(), t_[i].text) == e.params.end();
         const std::string& after = kindAt(i + 1);
         if (!name || (after != "COMMA" && after != "CLOSE"))
-          return fail(519, line, "ユーザ関数の引数の記述に矛盾があります");
+          return fail(519, line, base::Tr("ユーザ関数の引数の記述に矛盾があります"));
         e.params.push_back(t_[i].text);
         i += 2;
         if (after == "CLOSE") break;
       }
     }
-    if (kindAt(i) != "BEGIN") return fail(514, line, "ユーザ関数の書式に矛盾があります。");
+    if (kindAt(i) != "BEGIN") return fail(514, line, base::Tr("ユーザ関数の書式に矛盾があります。"));
     const std::size_t open = i;
     const std::size_t close = matchForward(open);
-    if (close == std::string::npos) return fail(516, line, "ユーザ関数が閉じていません。");
+    if (close == std::string::npos) return fail(516, line, base::Tr("ユーザ関数が閉じていません。"));
 
     // The count of returns is checked before where they stand, so two
     // returns give 502 even when the first stands in a branch.
@@ -172,9 +178,9 @@ class Expander {
     for (std::size_t j = open; j <= close; ++j) {
       if (t_[j].text != "return") continue;
       returns.push_back(j);
-      if (returns.size() == 2) return fail(502, t_[j].lineCode, "ユーザ関数に複数の return文があります");
+      if (returns.size() == 2) return fail(502, t_[j].lineCode, base::Tr("ユーザ関数に複数の return文があります"));
     }
-    if (returns.empty()) return fail(501, line, "ユーザ関数には return文が必要です");
+    if (returns.empty()) return fail(501, line, base::Tr("ユーザ関数には return文が必要です"));
     int depth = 0;
     for (std::size_t j = open; j < returns.front(); ++j) {
       if (t_[j].kind == "BEGIN") ++depth;
@@ -183,7 +189,7 @@ class Expander {
     // A return in a branch would leave the value on some paths only.
     if (depth > 1) {
       return fail(kErrorReturnInBranch, t_[returns.front()].lineCode,
-                  "ユーザ関数 " + e.name + " の return文は if文や while文の中に書くことはできません。");
+                  base::TrF("ユーザ関数 {0} の return文は if文や while文の中に書くことはできません。", e.name));
     }
 
     // abs and limit of units without those blocks are scanned at line 0.
@@ -254,20 +260,20 @@ class Expander {
         const std::string& name = entries_[k].name;
         if (call.callee == k) {
           return fail(kErrorRecursion, call.lineCode,
-                      "ユーザ関数 " + name + " が自分自身を呼び出しています。再帰呼び出しはできません。");
+                      base::TrF("ユーザ関数 {0} が自分自身を呼び出しています。再帰呼び出しはできません。", name));
         }
         std::string chain = name;
         for (std::size_t p : path) chain += " → " + entries_[p].name;
         return fail(kErrorRecursion, call.lineCode,
-                    "ユーザ関数 " + name + " の呼び出しが循環しています（" + chain + "）。再帰呼び出しはできません。");
+                    base::TrF("ユーザ関数 {0} の呼び出しが循環しています（{1}）。再帰呼び出しはできません。", name, chain));
       }
     }
     for (std::size_t k = 1; k < entries_.size(); ++k) {
       for (const Call& call : calls[k]) {
         if (call.callee < k) continue;
         return fail(kErrorLaterProcedure, call.lineCode,
-                    "ユーザ関数 " + entries_[call.callee].name + " は " + entries_[k].name +
-                        " より後に定義されています。呼び出すユーザ関数は先に定義してください。");
+                    base::TrF("ユーザ関数 {0} は {1} より後に定義されています。呼び出すユーザ関数は先に定義してください。",
+                              entries_[call.callee].name, entries_[k].name));
       }
     }
     return true;
@@ -333,10 +339,10 @@ class Expander {
         return true;
       }
       if (isOneOf(kind, {"SEMICLN", "BEGIN", "END", "IF", "ELSE", "ELSIF", "WHILE"})) {
-        return fail(560, t_[open].lineCode, "ユーザ関数の使い方に矛盾があります。");
+        return fail(560, t_[open].lineCode, base::Tr("ユーザ関数の使い方に矛盾があります。"));
       }
     }
-    return fail(571, t_[open].lineCode, "ユーザ関数の引数の記述に誤りがあります。");
+    return fail(571, t_[open].lineCode, base::Tr("ユーザ関数の引数の記述に誤りがあります。"));
   }
 
   // The arguments between the call's "(" at open and ")" at close.
@@ -349,7 +355,7 @@ class Expander {
       const std::string& kind = t_[i].kind;
       const bool ends = (kind == "COMMA" && depth == 0) || i == close;
       if (ends) {
-        if (i == begin) return fail(570, t_[open].lineCode, "ユーザ関数 " + name + " の引数の記述に矛盾があります。");
+        if (i == begin) return fail(570, t_[open].lineCode, base::TrF("ユーザ関数 {0} の引数の記述に矛盾があります。", name));
         args.push_back({begin, i});
         begin = i + 1;
       } else if (kind == "OPEN" || kind == "AOPEN") {
@@ -357,7 +363,7 @@ class Expander {
       } else if (kind == "CLOSE" || kind == "ACLOS") {
         --depth;
       } else if (isOneOf(kind, {"SEMICLN", "ASSIGN", "BEGIN", "END"})) {
-        return fail(570, t_[open].lineCode, "ユーザ関数 " + name + " の引数の記述に矛盾があります。");
+        return fail(570, t_[open].lineCode, base::TrF("ユーザ関数 {0} の引数の記述に矛盾があります。", name));
       }
     }
     return true;
@@ -391,7 +397,7 @@ class Expander {
     if (static_cast<int64_t>(count()) + delta > static_cast<int64_t>(kMaxTokens)) {
       return fail(
           kErrorExpansionTooLarge, call.lineCode,
-          "ユーザ関数 " + call.text + " の展開でトークンの数が" + std::to_string(kMaxTokens) + "個を超えます。");
+          base::TrF("ユーザ関数 {0} の展開でトークンの数が{1}個を超えます。", call.text, kMaxTokens));
     }
     t_.erase(t_.begin() + static_cast<std::ptrdiff_t>(pos), t_.begin() + static_cast<std::ptrdiff_t>(pos + removed));
     t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(pos), tokens.begin(), tokens.end());
@@ -425,7 +431,7 @@ class Expander {
     if (!callClose(pos + 1, close) || !splitArguments(pos + 1, close, name, args)) return false;
     if (static_cast<int32_t>(args.size()) != callee.param) {
       return fail(kErrorArgumentCount, call.lineCode,
-                  "ユーザ関数 " + name + " の引数は" + std::to_string(callee.param) + "個です。");
+                  base::TrF("ユーザ関数 {0} の引数は{1}個です。", name, callee.param));
     }
 
     // A call that is the whole right side or the whole condition stays.
@@ -436,7 +442,7 @@ class Expander {
     bool hoisted = false;
     std::size_t start = pos;
     if (cleanBefore && cleanAfter) {
-      r_.trace.push_back(t_[close + 1].text + " : addDefFN 処理不要");
+      r_.trace.push_back(base::TrF("{0} : addDefFN 処理不要", t_[close + 1].text));
     } else {
       start = statementStart(pos, regionStart);
       if (t_[start].kind == "WHILE") return refuseWhileHoist(call);
@@ -465,8 +471,8 @@ class Expander {
 
   bool refuseWhileHoist(const Token& call) {
     return fail(kErrorHoistFromWhile, call.lineCode,
-                "while文の条件では、ユーザ関数 " + call.text +
-                    " は単独で書いてください（式の一部や複雑な引数にはできません）。");
+                base::TrF("while文の条件では、ユーザ関数 {0} は単独で書いてください（式の一部や複雑な引数にはできません）。",
+                          call.text));
   }
 
   // Moves every argument longer than one token into a statement
@@ -530,13 +536,13 @@ class Expander {
     for (std::size_t i = 0; i < param; ++i) {
       const Token& a = t_[pos + 2 + 2 * i];
       if (!isOneOf(a.kind, {"VAR", "CONST", "DIGIT", "IDENT"}) || procedureNamed(a.text) != 0) {
-        return fail(515, call.lineCode, "ユーザ関数の引数 " + a.text + " に矛盾があります。");
+        return fail(515, call.lineCode, base::TrF("ユーザ関数の引数 {0} に矛盾があります。", a.text));
       }
       args.push_back(a);
     }
     const std::size_t callLength = param == 0 ? 3 : 2 * param + 2;
     if (kindAt(pos + callLength - 1) != "CLOSE")
-      return fail(516, call.lineCode, "ユーザ関数の使い方に矛盾があります。");
+      return fail(516, call.lineCode, base::Tr("ユーザ関数の使い方に矛盾があります。"));
 
     const std::size_t open = bodyOpen(callee);
     std::vector<Token> body(t_.begin() + static_cast<std::ptrdiff_t>(open),
@@ -564,9 +570,10 @@ class Expander {
       // get private copies: nobody who writes abs(a) means to change a.
       const bool copy = assigned && callee.defaultText;
       if (assigned && !copy && writesProgramName(k, args[p])) {
-        r_.noticeLines.push_back(noticeLine(in_, r_, call.lineCode,
-                                            "ユーザ関数 " + callee.name + " は引数 " + name +
-                                                " に代入するため、呼び出し元の " + args[p].text + " に書き込みます"));
+        r_.noticeLines.push_back(noticeLine(
+            in_, r_, call.lineCode,
+            base::TrF("ユーザ関数 {0} は引数 {1} に代入するため、呼び出し元の {2} に書き込みます", callee.name, name,
+                      args[p].text)));
       }
       const std::string local = "~userP" + std::to_string(n) + "_" + std::to_string(p);
       for (std::size_t i = 0; i < body.size(); ++i) {
@@ -628,7 +635,7 @@ class Expander {
 
   bool checkMainLeft() {
     if (std::any_of(t_.begin(), t_.end(), [](const Token& t) { return t.kind == "PROC"; })) return true;
-    return fail(578, t_.empty() ? 0 : t_.back().lineCode, "メイン処理がみつかりません。");
+    return fail(578, t_.empty() ? 0 : t_.back().lineCode, base::Tr("メイン処理がみつかりません。"));
   }
 
   CompileResult& r_;

@@ -1,4 +1,5 @@
 #include "base/edit_rules.h"
+#include "base/i18n.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,42 @@ TEST(EditRules, ErrorLineTargets) {
     if (!target) continue;
     EXPECT_EQ(target->tab, *row.tab);
     EXPECT_EQ(target->line, row.lineNumber);
+  }
+}
+
+// With the texts in English the error lines read "main.txt line 12: ..."
+// and the caret "Ln: 12: 5"; the jump must find the line all the same.
+TEST(EditRules, EnglishErrorLinesAndCaret) {
+  struct Japanese {
+    ~Japanese() { ChooseLanguage(Language::Japanese); }
+  } atTheEnd;
+  ASSERT_EQ(ChooseLanguage(Language::English), "");
+  EXPECT_EQ(caretText(11, 4), u"Ln: 12: 5");
+  const std::vector<std::u16string> captions = {u"b.txt", u"line.txt", u"制御の実験.txt"};
+  struct Row {
+    const char* name;
+    std::u16string line;
+    std::optional<int> tab;
+    std::optional<int> lineNumber;
+    std::u16string numberText;
+  };
+  const Row rows[] = {
+      {"main sheet", u"*error_307 b.txt line 12: Unexpected text x.", 0, 12, u"12"},
+      {"caption holding の and the message holding 行", u"*error_004 制御の実験.txt line 7: 行 の 9行", 2, 7, u"7"},
+      {"caption named line", u"*error_312 line.txt line 3: a b  missing semicolon", 1, 3, u"3"},
+      {"a number that is none", u"*error_312 b.txt line x4: a", 0, std::nullopt, u"x4"},
+      {"Japanese lines still lead to their line", u"*error_307 b.txt の12行目: 予期しない文字列", 0, 12, u"12"},
+      {"caption but no number", u"*error_006 b.txt: more than one main procedure", 0, std::nullopt, u""},
+      {"no caption", u"*error_001 There is no source code.", std::nullopt, std::nullopt, u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto target = errorTarget(row.line, captions);
+    ASSERT_EQ(target.has_value(), row.tab.has_value());
+    if (!target) continue;
+    EXPECT_EQ(target->tab, *row.tab);
+    EXPECT_EQ(target->line, row.lineNumber);
+    EXPECT_EQ(target->numberText, row.numberText);
   }
 }
 
