@@ -89,7 +89,7 @@ engine::RecordingDescription describe(const UnitRecording& recording, const Prep
   d.recordTime = prepared.run->parameters().recTime;
   d.recordLength = recording.samples;
   d.available = recording.stored;
-  d.title = base::Tr("運転履歴モニタ");
+  d.title = "運転履歴モニタ";  // data, like the window's recordings: the same in every language
   d.names = prepared.setup.recorded;
   d.simulation = false;
   return d;

@@ -97,7 +97,9 @@ TEST(CliLanguage, EnglishLocaleGivesEnglishLinesWithTheSameNumbers) {
       ASSERT_TRUE(std::regex_search(enLine, enMatch, number)) << jaLine << "\n" << enLine;
       EXPECT_EQ(jaMatch[1], enMatch[1]);
     }
-    if (jaLine.starts_with("== ") || jaLine.starts_with("exit ")) EXPECT_EQ(enLine, jaLine);
+    if (jaLine.starts_with("== ") || jaLine.starts_with("exit ")) {
+      EXPECT_EQ(enLine, jaLine);
+    }
     EXPECT_FALSE(hasJapanese(enLine)) << "untranslated: " << enLine;
   }
   EXPECT_FALSE(std::getline(en, enLine)) << "English output has more lines: " << enLine;
