@@ -11,13 +11,14 @@
 #include <QVBoxLayout>
 
 #include "app/fonts.h"
+#include "app/qt_tr.h"
 #include "compiler/compile_result.h"
 
 namespace orvex::device {
 
 TFormMon::TFormMon(app::Workspace& workspace, QWidget* parent) : QWidget(parent, Qt::Window), space(workspace) {
   setObjectName("FormMon");
-  setWindowTitle(QStringLiteral("　デバッグモニタ"));
+  setWindowTitle(app::QTr("　デバッグモニタ"));
   resize(760, 520);
   buildUi();
   wireUp();
