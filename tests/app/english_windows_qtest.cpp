@@ -121,11 +121,28 @@ TEST_F(EnglishDesktop, NoJapaneseIsLeftOnTheMainWindowTheMonitorAndTheDialogs) {
   EXPECT_EQ(japaneseLeft(main), "");
   EXPECT_EQ(japaneseLeft(mon), "");
   EXPECT_EQ(japaneseLeft(ver), "");
+  // The version window has a fixed size: the English lines must fit in it.
+  for (const QLabel* label : ver->findChildren<QLabel*>()) {
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+        << label->objectName().toStdString();
+  }
   EXPECT_TRUE(shownTexts(main).contains(QStringLiteral("QAction MenuLangJa item: 日本語")));
   EXPECT_EQ(control<QMenu>("MenuFile")->title(), "&File");
 
   EditorFontDialog fontDialog(main->font(), main);
   EXPECT_EQ(japaneseLeft(&fontDialog), "");
+
+  // The file dialogs' titles and filters (each dialog is cancelled).
+  control<QTabWidget>("Page")->setCurrentIndex(1);
+  for (const char* item : {"MenuOpen", "Inport", "MenuSaveAs", "MenuOpenFile", "MenuSaveFileAs"}) {
+    control<QAction>(item)->trigger();
+  }
+  ASSERT_EQ(dialogs.fileDialogs.size(), 5u);
+  for (const FileDialogSetup& setup : dialogs.fileDialogs) {
+    EXPECT_FALSE(hasJapanese(setup.title + setup.filters.join(' '))) << setup.title.toStdString();
+  }
+  EXPECT_EQ(dialogs.fileDialogs[0].filters.first(), "Projects (*.wfp)");
+  EXPECT_TRUE(dialogs.messages.isEmpty());
 
   // The message pane's button changes its hint; a new project its title.
   control<QToolButton>("ToolBtnMsg")->click();
