@@ -187,8 +187,8 @@ void TFormMain::buildMenus() {
   addSeparator(MenuView, "N5");
   MenuFont = addMenuItem(MenuView, "MenuFont", QTr("フォント(&F)"));
   addSeparator(MenuView, "N9");
-  // Both languages name the menu, and each item is in its own language, so
-  // that a user who reads only one of them finds the way back.
+  // The Japanese caption names the menu in English too, and each item is in
+  // its own language: a user who reads only one of them finds the way.
   MenuLanguage = MenuView->addMenu(QTr("言語 (&Language)"));
   MenuLanguage->setObjectName("MenuLanguage");
   MenuLangJa = addMenuItem(MenuLanguage, "MenuLangJa", QStringLiteral("日本語"));

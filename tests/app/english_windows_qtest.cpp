@@ -234,6 +234,20 @@ TEST_F(LanguageMenu, StoresTheChoiceAndSaysItAppliesAtTheNextStart) {
   EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
+TEST_F(LanguageMenu, AChoiceThatCannotBeStoredIsReportedAndNotShownAsMade) {
+  // A store below a file can be neither read nor written.
+  QFile blocker(folder.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath("blocker/settings"));
+  start();
+  control<QAction>("MenuLangEn")->trigger();
+  EXPECT_EQ(dialogs.errors, QStringList{"言語の設定を保存できません。"});
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(control<QAction>("MenuLangJa")->isChecked());
+  EXPECT_FALSE(control<QAction>("MenuLangEn")->isChecked());
+}
+
 TEST_F(EnglishDesktop, TheLanguageMenuShowsEnglishAsChosen) {
   start();
   EXPECT_EQ(control<QMenu>("MenuLanguage")->title(), "&Language");
