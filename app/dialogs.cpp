@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/editor_font_dialog.h"
+#include "app/qt_tr.h"
 
 namespace orvex::app {
 
@@ -20,11 +21,11 @@ QWidget* QtDialogs::owner() const {
 
 Answer QtDialogs::ask(const QString& caption, const QString& text, Buttons buttons) {
   QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner());
-  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+  QPushButton* yes = box.addButton(QTr("はい(&Y)"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QTr("いいえ(&N)"), QMessageBox::NoRole);
   QPushButton* cancel = nullptr;
   if (buttons == Buttons::YesNoCancel) {
-    cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    cancel = box.addButton(QTr("キャンセル"), QMessageBox::RejectRole);
     box.setEscapeButton(cancel);
   } else {
     box.setEscapeButton(no);

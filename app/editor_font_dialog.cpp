@@ -8,12 +8,13 @@
 #include <QVBoxLayout>
 
 #include "app/fonts.h"
+#include "app/qt_tr.h"
 
 namespace orvex::app {
 
 EditorFontDialog::EditorFontDialog(const QFont& current, QWidget* parent) : QDialog(parent) {
   setObjectName("FontDialog");
-  setWindowTitle(QStringLiteral("フォント"));
+  setWindowTitle(QTr("フォント"));
   buildUi(current);
   wireUp();
   updateSample();
@@ -40,7 +41,7 @@ void EditorFontDialog::buildUi(const QFont& current) {
 
   LabelSample = new QLabel(this);
   LabelSample->setObjectName("LabelSample");
-  LabelSample->setText(QStringLiteral("proc{ y = lag1(u, tau); } // 信号処理"));
+  LabelSample->setText(QTr("proc{ y = lag1(u, tau); } // 信号処理"));
   LabelSample->setMinimumHeight(48);
   LabelSample->setFrameShape(QFrame::StyledPanel);
 
@@ -50,8 +51,8 @@ void EditorFontDialog::buildUi(const QFont& current) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("フォント名"), ComboFamily);
-  form->addRow(QStringLiteral("サイズ"), ComboSize);
+  form->addRow(QTr("フォント名"), ComboFamily);
+  form->addRow(QTr("サイズ"), ComboSize);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(LabelSample);

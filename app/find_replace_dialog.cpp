@@ -11,11 +11,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/qt_tr.h"
+
 namespace orvex::app {
 
 FindReplaceDialog::FindReplaceDialog(bool withReplace, QWidget* parent) : QDialog(parent), withReplace(withReplace) {
   setObjectName(withReplace ? "ReplaceDialog" : "FindDialog");
-  setWindowTitle(withReplace ? QStringLiteral("置換") : QStringLiteral("検索"));
+  setWindowTitle(withReplace ? QTr("置換") : QTr("検索"));
   setModal(false);
   buildUi();
   wireUp();
@@ -25,19 +27,19 @@ FindReplaceDialog::FindReplaceDialog(bool withReplace, QWidget* parent) : QDialo
 void FindReplaceDialog::buildUi() {
   EditFind = new QLineEdit(this);
   EditFind->setObjectName("EditFind");
-  CheckCase = new QCheckBox(QStringLiteral("大文字と小文字を区別する(&C)"), this);
+  CheckCase = new QCheckBox(QTr("大文字と小文字を区別する(&C)"), this);
   CheckCase->setObjectName("CheckCase");
-  CheckWord = new QCheckBox(QStringLiteral("単語単位で探す(&W)"), this);
+  CheckWord = new QCheckBox(QTr("単語単位で探す(&W)"), this);
   CheckWord->setObjectName("CheckWord");
-  BtnFindNext = new QPushButton(QStringLiteral("次を検索(&F)"), this);
+  BtnFindNext = new QPushButton(QTr("次を検索(&F)"), this);
   BtnFindNext->setObjectName("BtnFindNext");
-  BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  BtnCancel = new QPushButton(QTr("キャンセル"), this);
   BtnCancel->setObjectName("BtnCancel");
 
   // A label shows its "&N" as an underlined access key only when it has a
   // buddy to give the focus to; without one the ampersand is printed.
   auto* fields = new QGridLayout;
-  auto* labelFind = new QLabel(QStringLiteral("検索する文字列(&N):"), this);
+  auto* labelFind = new QLabel(QTr("検索する文字列(&N):"), this);
   labelFind->setObjectName("LabelFind");
   labelFind->setBuddy(EditFind);
   fields->addWidget(labelFind, 0, 0);
@@ -45,7 +47,7 @@ void FindReplaceDialog::buildUi() {
   if (withReplace) {
     EditReplace = new QLineEdit(this);
     EditReplace->setObjectName("EditReplace");
-    auto* labelReplace = new QLabel(QStringLiteral("置換後の文字列(&P):"), this);
+    auto* labelReplace = new QLabel(QTr("置換後の文字列(&P):"), this);
     labelReplace->setObjectName("LabelReplace");
     labelReplace->setBuddy(EditReplace);
     fields->addWidget(labelReplace, 1, 0);
@@ -60,11 +62,11 @@ void FindReplaceDialog::buildUi() {
   if (withReplace) {
     left->addLayout(options);
   } else {
-    auto* direction = new QGroupBox(QStringLiteral("検索する方向"), this);
+    auto* direction = new QGroupBox(QTr("検索する方向"), this);
     direction->setObjectName("GroupDirection");
-    RadioUp = new QRadioButton(QStringLiteral("上へ(&U)"), direction);
+    RadioUp = new QRadioButton(QTr("上へ(&U)"), direction);
     RadioUp->setObjectName("RadioUp");
-    RadioDown = new QRadioButton(QStringLiteral("下へ(&D)"), direction);
+    RadioDown = new QRadioButton(QTr("下へ(&D)"), direction);
     RadioDown->setObjectName("RadioDown");
     RadioDown->setChecked(true);
     auto* directionLayout = new QHBoxLayout(direction);
@@ -80,9 +82,9 @@ void FindReplaceDialog::buildUi() {
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(BtnFindNext);
   if (withReplace) {
-    BtnReplace = new QPushButton(QStringLiteral("置換して次に(&R)"), this);
+    BtnReplace = new QPushButton(QTr("置換して次に(&R)"), this);
     BtnReplace->setObjectName("BtnReplace");
-    BtnReplaceAll = new QPushButton(QStringLiteral("すべて置換(&A)"), this);
+    BtnReplaceAll = new QPushButton(QTr("すべて置換(&A)"), this);
     BtnReplaceAll->setObjectName("BtnReplaceAll");
     buttons->addWidget(BtnReplace);
     buttons->addWidget(BtnReplaceAll);

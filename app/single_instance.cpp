@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "app/dialogs.h"
+#include "app/qt_tr.h"
 
 namespace orvex::app {
 
@@ -80,11 +81,11 @@ std::optional<int> enterSingleInstance(SingleInstanceGuard& guard, const QString
     case SingleInstanceGuard::Outcome::First:
       return std::nullopt;
     case SingleInstanceGuard::Outcome::NoGuard:
-      dialogs.inform(QStringLiteral("MUTEXを作成できません"));
+      dialogs.inform(QTr("MUTEXを作成できません"));
       return std::nullopt;
     case SingleInstanceGuard::Outcome::AlreadyRunning:
       if (!project.isEmpty() && handOverProject(folder, project)) return 0;
-      dialogs.inform(QStringLiteral("OrvexS または OrvexR は既に起動されています"));
+      dialogs.inform(QTr("OrvexS または OrvexR は既に起動されています"));
       return 0;
   }
   return std::nullopt;

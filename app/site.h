@@ -3,10 +3,12 @@
 
 #include <QString>
 
+#include "base/i18n.h"
+
 namespace orvex::app {
 
 inline const QString kMakerName = QStringLiteral("Kelmar");
-inline const QString kMakerCompany = QStringLiteral("ケルマー計測株式会社");
+inline constexpr const char* kMakerCompany = base::N_("ケルマー計測株式会社");  // shown through QTr
 inline const QString kSiteRoot = QStringLiteral("https://www.kelmar.example");
 inline const QString kManualPage = QStringLiteral("/Orvex-1/manual1.htm");
 inline const QString kProgrammingPage = QStringLiteral("/Orvex-1/manual6.htm");

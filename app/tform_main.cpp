@@ -3,6 +3,7 @@
 #include <sys/sysinfo.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -32,6 +33,7 @@
 #include "base/project_keys.h"
 #include "app/find_replace_dialog.h"
 #include "app/fonts.h"
+#include "app/qt_tr.h"
 #include "app/site.h"
 #include "app/tform_ver.h"
 #include "app/tool_icons.h"
@@ -140,74 +142,88 @@ void TFormMain::buildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu");
 
-  MenuFile = bar->addMenu(QStringLiteral("ファイル（&F）"));
+  MenuFile = bar->addMenu(QTr("ファイル（&F）"));
   MenuFile->setObjectName("MenuFile");
   // The project commands and the compile carry the keys users bring from
   // other editors; F9 compiles, as in the IDEs of the unit's era.
-  MenuNew = addMenuItem(MenuFile, "MenuNew", QStringLiteral("新規プロジェクトを作る(&New)"),
+  MenuNew = addMenuItem(MenuFile, "MenuNew", QTr("新規プロジェクトを作る(&New)"),
                         QKeySequence(Qt::CTRL | Qt::Key_N));
-  MenuOpen = addMenuItem(MenuFile, "MenuOpen", QStringLiteral("プロジェクトを開く(&Open)"),
+  MenuOpen = addMenuItem(MenuFile, "MenuOpen", QTr("プロジェクトを開く(&Open)"),
                          QKeySequence(Qt::CTRL | Qt::Key_O));
-  MenuSave = addMenuItem(MenuFile, "MenuSave", QStringLiteral("プロジェクトを保存する(&Save)"),
+  MenuSave = addMenuItem(MenuFile, "MenuSave", QTr("プロジェクトを保存する(&Save)"),
                          QKeySequence(Qt::CTRL | Qt::Key_S));
-  MenuSaveAs = addMenuItem(MenuFile, "MenuSaveAs", QStringLiteral("プロジェクトに名前をつけて保存する(Save&As)"),
+  MenuSaveAs = addMenuItem(MenuFile, "MenuSaveAs", QTr("プロジェクトに名前をつけて保存する(Save&As)"),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   addSeparator(MenuFile, "N3");
-  Inport = addMenuItem(MenuFile, "Inport", QStringLiteral("ソースコードをインポート（&Import）"));
+  Inport = addMenuItem(MenuFile, "Inport", QTr("ソースコードをインポート（&Import）"));
   addSeparator(MenuFile, "N12");
-  MenuNewFile = addMenuItem(MenuFile, "MenuNewFile", QStringLiteral("新規ページを作る(New&Page)"));
-  MenuOpenFile = addMenuItem(MenuFile, "MenuOpenFile", QStringLiteral("ページを追加する(A&dd Page)"));
-  MenuCloseFile = addMenuItem(MenuFile, "MenuCloseFile", QStringLiteral("このページを閉じる(&ClosePage)"));
-  MenuSaveFile = addMenuItem(MenuFile, "MenuSaveFile", QStringLiteral("このページを保存する(Sa&ve Page)"));
+  MenuNewFile = addMenuItem(MenuFile, "MenuNewFile", QTr("新規ページを作る(New&Page)"));
+  MenuOpenFile = addMenuItem(MenuFile, "MenuOpenFile", QTr("ページを追加する(A&dd Page)"));
+  MenuCloseFile = addMenuItem(MenuFile, "MenuCloseFile", QTr("このページを閉じる(&ClosePage)"));
+  MenuSaveFile = addMenuItem(MenuFile, "MenuSaveFile", QTr("このページを保存する(Sa&ve Page)"));
   MenuSaveFileAs =
-      addMenuItem(MenuFile, "MenuSaveFileAs", QStringLiteral("このページに名前をつけて保存する(Save Pa&ge As)"));
+      addMenuItem(MenuFile, "MenuSaveFileAs", QTr("このページに名前をつけて保存する(Save Pa&ge As)"));
   N1 = addSeparator(MenuFile, "N1");
-  MenuQuit = addMenuItem(MenuFile, "MenuQuit", QStringLiteral("終了（&Quit）"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  MenuQuit = addMenuItem(MenuFile, "MenuQuit", QTr("終了（&Quit）"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-  MenuEdit = bar->addMenu(QStringLiteral("編集（&E）"));
+  MenuEdit = bar->addMenu(QTr("編集（&E）"));
   MenuEdit->setObjectName("MenuEdit");
-  MenuUndo = addMenuItem(MenuEdit, "MenuUndo", QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-  MenuRedo = addMenuItem(MenuEdit, "MenuRedo", QStringLiteral("やり直す(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+  MenuUndo = addMenuItem(MenuEdit, "MenuUndo", QTr("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  MenuRedo = addMenuItem(MenuEdit, "MenuRedo", QTr("やり直す(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y));
   addSeparator(MenuEdit, "N4");
-  MenuCut = addMenuItem(MenuEdit, "MenuCut", QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X));
-  MenuCopy = addMenuItem(MenuEdit, "MenuCopy", QStringLiteral("コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
-  MenuPaste = addMenuItem(MenuEdit, "MenuPaste", QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V));
-  MenuSelAll = addMenuItem(MenuEdit, "MenuSelAll", QStringLiteral("全てを選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
+  MenuCut = addMenuItem(MenuEdit, "MenuCut", QTr("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X));
+  MenuCopy = addMenuItem(MenuEdit, "MenuCopy", QTr("コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
+  MenuPaste = addMenuItem(MenuEdit, "MenuPaste", QTr("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V));
+  MenuSelAll = addMenuItem(MenuEdit, "MenuSelAll", QTr("全てを選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
   addSeparator(MenuEdit, "N6");
-  MenuFind = addMenuItem(MenuEdit, "MenuFind", QStringLiteral("検索(&F)"), QKeySequence(Qt::CTRL | Qt::Key_F));
-  MenuReplace = addMenuItem(MenuEdit, "MenuReplace", QStringLiteral("置換(&E)"), QKeySequence(Qt::CTRL | Qt::Key_E));
+  MenuFind = addMenuItem(MenuEdit, "MenuFind", QTr("検索(&F)"), QKeySequence(Qt::CTRL | Qt::Key_F));
+  MenuReplace = addMenuItem(MenuEdit, "MenuReplace", QTr("置換(&E)"), QKeySequence(Qt::CTRL | Qt::Key_E));
 
-  MenuView = bar->addMenu(QStringLiteral("表示（&V）"));
+  MenuView = bar->addMenu(QTr("表示（&V）"));
   MenuView->setObjectName("MenuView");
-  MenuViewError = addMenuItem(MenuView, "MenuViewError", QStringLiteral("メッセージ(&ErrorMessage)"));
-  MenuInfo = addMenuItem(MenuView, "MenuInfo", QStringLiteral("機器情報(&Info)"));
+  MenuViewError = addMenuItem(MenuView, "MenuViewError", QTr("メッセージ(&ErrorMessage)"));
+  MenuInfo = addMenuItem(MenuView, "MenuInfo", QTr("機器情報(&Info)"));
   MenuInfo->setEnabled(false);
   addSeparator(MenuView, "N5");
-  MenuFont = addMenuItem(MenuView, "MenuFont", QStringLiteral("フォント(&F)"));
+  MenuFont = addMenuItem(MenuView, "MenuFont", QTr("フォント(&F)"));
+  addSeparator(MenuView, "N9");
+  // The Japanese caption names the menu in English too, and each item is in
+  // its own language: a user who reads only one of them finds the way.
+  MenuLanguage = MenuView->addMenu(QTr("言語 (&Language)"));
+  MenuLanguage->setObjectName("MenuLanguage");
+  MenuLangJa = addMenuItem(MenuLanguage, "MenuLangJa", QStringLiteral("日本語"));
+  MenuLangEn = addMenuItem(MenuLanguage, "MenuLangEn", QStringLiteral("English"));
+  auto* languages = new QActionGroup(this);
+  for (QAction* item : {MenuLangJa, MenuLangEn}) {
+    item->setCheckable(true);
+    languages->addAction(item);
+  }
+  (base::CurrentLanguage() == base::Language::English ? MenuLangEn : MenuLangJa)->setChecked(true);
 
-  R1 = bar->addMenu(QStringLiteral("実行(&R)"));
+  R1 = bar->addMenu(QTr("実行(&R)"));
   R1->setObjectName("R1");
-  MenuExec = addMenuItem(R1, "MenuExec", QStringLiteral("実行コードの生成(&Run)"), QKeySequence(Qt::Key_F9));
-  MenuCmdFile = addMenuItem(R1, "MenuCmdFile", QStringLiteral("指令ファイルの生成（&Cmd)"));
-  MenuWrite = addMenuItem(R1, "MenuWrite", QStringLiteral("ROM化（&Write)"));
-  MenuStdAlone = addMenuItem(R1, "MenuStdAlone", QStringLiteral("自動運転を有効にする"));
+  MenuExec = addMenuItem(R1, "MenuExec", QTr("実行コードの生成(&Run)"), QKeySequence(Qt::Key_F9));
+  MenuCmdFile = addMenuItem(R1, "MenuCmdFile", QTr("指令ファイルの生成（&Cmd)"));
+  MenuWrite = addMenuItem(R1, "MenuWrite", QTr("ROM化（&Write)"));
+  MenuStdAlone = addMenuItem(R1, "MenuStdAlone", QString());
+  setStdAloneCaption(base::N_("自動運転を有効にする"));
 
-  MenuHelp = bar->addMenu(QStringLiteral("ヘルプ（&H）"));
+  MenuHelp = bar->addMenu(QTr("ヘルプ（&H）"));
   MenuHelp->setObjectName("MenuHelp");
-  MenuHowTo = addMenuItem(MenuHelp, "MenuHowTo", QStringLiteral("使い方(&Manual)"));
-  MenuProgram = addMenuItem(MenuHelp, "MenuProgram", QStringLiteral("プログラミングガイド(&Programming)"));
-  MenuAbout = addMenuItem(MenuHelp, "MenuAbout", QStringLiteral("バージョン(&Version)"));
+  MenuHowTo = addMenuItem(MenuHelp, "MenuHowTo", QTr("使い方(&Manual)"));
+  MenuProgram = addMenuItem(MenuHelp, "MenuProgram", QTr("プログラミングガイド(&Programming)"));
+  MenuAbout = addMenuItem(MenuHelp, "MenuAbout", QTr("バージョン(&Version)"));
   addSeparator(MenuHelp, "N8");
   MenuHome = addMenuItem(MenuHelp, "MenuHome", kMakerName);
 
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName("PopupMenu");
-  MenuToRight = addMenuItem(PopupMenu, "MenuToRight", QStringLiteral("右へ移動"));
-  MenuToLeft = addMenuItem(PopupMenu, "MenuToLeft", QStringLiteral("左へ移動"));
+  MenuToRight = addMenuItem(PopupMenu, "MenuToRight", QTr("右へ移動"));
+  MenuToLeft = addMenuItem(PopupMenu, "MenuToLeft", QTr("左へ移動"));
   addSeparator(PopupMenu, "N7");
-  MenuPopClose = addMenuItem(PopupMenu, "MenuPopClose", QStringLiteral("このページを閉じる"));
-  MenuPopSave = addMenuItem(PopupMenu, "MenuPopSave", QStringLiteral("このページを保存する"));
-  MenuPopSaveAs = addMenuItem(PopupMenu, "MenuPopSaveAs", QStringLiteral("このページに名前をつけて保存する"));
+  MenuPopClose = addMenuItem(PopupMenu, "MenuPopClose", QTr("このページを閉じる"));
+  MenuPopSave = addMenuItem(PopupMenu, "MenuPopSave", QTr("このページを保存する"));
+  MenuPopSaveAs = addMenuItem(PopupMenu, "MenuPopSaveAs", QTr("このページに名前をつけて保存する"));
 
   SaveKeyUnnamed = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
   SaveKeyUnnamed->setObjectName("SaveKeyUnnamed");
@@ -252,25 +268,25 @@ void TFormMain::buildToolBar() {
   addToolBar(Qt::TopToolBarArea, ToolBar);
 
   addToolSeparator(9);
-  ToolBtnExit = addToolButton("ToolBtnExit", QStringLiteral("終了します"));
+  ToolBtnExit = addToolButton("ToolBtnExit", QTr("終了します"));
   addToolSeparator(16);
-  ToolBtnNew = addToolButton("ToolBtnNew", QStringLiteral("新規プロジェクトをつくります"));
-  ToolBtnOpen = addToolButton("ToolBtnOpen", QStringLiteral("プロジェクトを開きます"));
-  ToolBtnSave = addToolButton("ToolBtnSave", QStringLiteral("保存します"));
-  ToolBtnSaveAs = addToolButton("ToolBtnSaveAs", QStringLiteral("名前をつけて保存します"));
+  ToolBtnNew = addToolButton("ToolBtnNew", QTr("新規プロジェクトをつくります"));
+  ToolBtnOpen = addToolButton("ToolBtnOpen", QTr("プロジェクトを開きます"));
+  ToolBtnSave = addToolButton("ToolBtnSave", QTr("保存します"));
+  ToolBtnSaveAs = addToolButton("ToolBtnSaveAs", QTr("名前をつけて保存します"));
   addToolSeparator(16);
-  ToolBtnUndo = addToolButton("ToolBtnUndo", QStringLiteral("元に戻します"));
+  ToolBtnUndo = addToolButton("ToolBtnUndo", QTr("元に戻します"));
   ToolBtnUndo->setEnabled(false);
-  ToolBtnRedo = addToolButton("ToolBtnRedo", QStringLiteral("やり直します"));
+  ToolBtnRedo = addToolButton("ToolBtnRedo", QTr("やり直します"));
   ToolBtnRedo->setEnabled(false);
-  ToolBtnCpy = addToolButton("ToolBtnCpy", QStringLiteral("コピーします"));
-  ToolBtnCut = addToolButton("ToolBtnCut", QStringLiteral("切り取ります"));
-  ToolBtnPaste = addToolButton("ToolBtnPaste", QStringLiteral("はりつけます"));
+  ToolBtnCpy = addToolButton("ToolBtnCpy", QTr("コピーします"));
+  ToolBtnCut = addToolButton("ToolBtnCut", QTr("切り取ります"));
+  ToolBtnPaste = addToolButton("ToolBtnPaste", QTr("はりつけます"));
   addToolSeparator(16);
-  ToolBtnGen = addToolButton("ToolBtnGen", QStringLiteral("実行コードを生成します"));
+  ToolBtnGen = addToolButton("ToolBtnGen", QTr("実行コードを生成します"));
   addToolSeparator(16);
-  ToolBtnMsg = addToolButton("ToolBtnMsg", QStringLiteral("メッセージを閉じます"));
-  ToolBtnHelp = addToolButton("ToolBtnHelp", QStringLiteral("マニュアルを表示します"));
+  ToolBtnMsg = addToolButton("ToolBtnMsg", QTr("メッセージを閉じます"));
+  ToolBtnHelp = addToolButton("ToolBtnHelp", QTr("マニュアルを表示します"));
   addToolSeparator(16);
 }
 
@@ -283,8 +299,9 @@ void TFormMain::buildStatusBar() {
   StatusPanel0->setFrameShape(QFrame::StyledPanel);
   StatusPanel0->setFrameShadow(QFrame::Sunken);
   // 66 pixels, or what the caret text of a long source needs in the font
-  // the machine substitutes for the design font.
-  const int caretTextWidth = StatusPanel0->fontMetrics().horizontalAdvance(QStringLiteral("行: 99999: 9999"));
+  // the machine substitutes for the design font and in the language shown.
+  const int caretTextWidth =
+      StatusPanel0->fontMetrics().horizontalAdvance(QString::fromStdU16String(base::caretText(99998, 9998)));
   StatusPanel0->setFixedWidth(std::max(66, caretTextWidth + 2 * StatusPanel0->frameWidth() + 4));
   StatusPanel1 = new QLabel(bar);
   StatusPanel1->setObjectName("StatusPanel1");
@@ -332,6 +349,8 @@ void TFormMain::wireUp() {
   connect(MenuReplace, &QAction::triggered, this, &TFormMain::MenuReplaceClick);
   connect(MenuViewError, &QAction::triggered, this, &TFormMain::ToolBtnMsgClick);
   connect(MenuFont, &QAction::triggered, this, &TFormMain::MenuFontClick);
+  connect(MenuLangJa, &QAction::triggered, this, [this] { MenuLanguageClick(MenuLangJa); });
+  connect(MenuLangEn, &QAction::triggered, this, [this] { MenuLanguageClick(MenuLangEn); });
   connect(MenuExec, &QAction::triggered, this, &TFormMain::BtnGenClick);
   connect(MenuHowTo, &QAction::triggered, this, &TFormMain::MenuHowToClick);
   connect(MenuProgram, &QAction::triggered, this, &TFormMain::MenuProgramClick);
@@ -487,7 +506,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 
 void TFormMain::applyResizeRules() {
   if (projectFile.empty()) {
-    setWindowTitle(designCaption + QStringLiteral(" 新規プロジェクト"));
+    setWindowTitle(designCaption + QTr(" 新規プロジェクト"));
   } else {
     const std::u16string path = QString::fromStdString(projectFile).toStdU16String();
     setWindowTitle(designCaption + QStringLiteral("  ") + QString::fromStdU16String(base::shortenPath(path, width())));
@@ -515,7 +534,7 @@ bool TFormMain::FormClose() {
   // save that was asked for and did not happen, so nothing is lost. The
   // unit runs on until the close is certain.
   if (AskSaveChanges(Buttons::YesNoCancel)) return false;
-  if (space.unit().stopNoticeDue()) dialogs_.inform(QString::fromUtf8(base::Tr(device::kStopNotice)));
+  if (space.unit().stopNoticeDue()) dialogs_.inform(QTr(device::kStopNotice));
   // A running unit is stopped, "#02g00" goes out and the link closes.
   space.unit().closeUnit();
   space.setRunState(RunState::idle);
@@ -533,7 +552,7 @@ bool TFormMain::FormClose() {
     settingsValues.FontName = fontDialogFont.family();
     settingsValues.FontSize = fontDialogFont.pointSize();
     settingsValues.FontChar = kShiftJisCharset;
-    if (!writeSettings(*settingsKey, settingsValues, !windowTitle().contains(QStringLiteral("新規")))) {
+    if (!writeSettings(*settingsKey, settingsValues, !projectFile.empty())) {
       qWarning("OrvexS: the settings could not be written to %s", qPrintable(settingsKey->fileName()));
     }
     settingsKey.reset();
@@ -560,7 +579,7 @@ bool TFormMain::ConfirmStopRunning() {
   if (!space.unitBusy()) return false;
   const Answer answer = dialogs_.ask(
       kQuestionCaption,
-      QStringLiteral("現在運転中です。\n停止しても良いですか？             \n\n｢はい｣を押すと運転停止します。"),
+      QTr("現在運転中です。\n停止しても良いですか？             \n\n｢はい｣を押すと運転停止します。"),
       Buttons::YesNo);
   if (answer != Answer::Yes) return true;
   space.requestUnitStop();
@@ -604,7 +623,22 @@ void TFormMain::setDeviceMenus(const DeviceMenus& menus) {
   if (menus.info) MenuInfo->setEnabled(*menus.info);
   if (menus.stdAlone) MenuStdAlone->setEnabled(*menus.stdAlone);
   if (menus.write) MenuWrite->setEnabled(*menus.write);
-  if (!menus.stdAloneCaption.isEmpty()) MenuStdAlone->setText(menus.stdAloneCaption);
+  if (!menus.stdAloneCaption.isEmpty()) setStdAloneCaption(menus.stdAloneCaption.toStdString());
+}
+
+void TFormMain::setStdAloneCaption(const std::string& id) {
+  stdAloneCaptionId = id;
+  MenuStdAlone->setText(QTr(stdAloneCaptionId.c_str()));
+}
+
+void TFormMain::MenuLanguageClick(QAction* item) {
+  const base::Language chosen = item == MenuLangEn ? base::Language::English : base::Language::Japanese;
+  if (!storeLanguage(chosen)) {
+    dialogs_.showError(QTr("言語の設定を保存できません。"));
+    (base::CurrentLanguage() == base::Language::English ? MenuLangEn : MenuLangJa)->setChecked(true);
+    return;
+  }
+  if (chosen != base::CurrentLanguage()) dialogs_.inform(QTr("表示言語は次回の起動から切り替わります。"));
 }
 
 
@@ -628,7 +662,7 @@ bool TFormMain::messagePaneVisible() const { return !MemoErr->isHidden(); }
 
 void TFormMain::ToolBtnMsgClick() {
   setMessagePaneVisible(!messagePaneVisible());
-  ToolBtnMsg->setToolTip(QStringLiteral("メッセージを開閉します"));
+  ToolBtnMsg->setToolTip(QTr("メッセージを開閉します"));
 }
 
 // --- help -----------------------------------------------------------------------------

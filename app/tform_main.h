@@ -164,6 +164,10 @@ class TFormMain : public QMainWindow, public ProjectHost {
   void MenuEditClick();
   void MenuEditHidden();
   void appendMemoryReport();
+  void MenuLanguageClick(QAction* item);
+  // The stand-alone item shows the translation of `id`; the unit session
+  // reads the untranslated caption to decide which switch to send.
+  void setStdAloneCaption(const std::string& id);
 
   // tform_main_project.cpp: project and page operations, recent files
   void MenuNewClick();
@@ -258,6 +262,7 @@ class TFormMain : public QMainWindow, public ProjectHost {
   QFont fontDialogFont;
 
   int lastErrorCount = 0;
+  std::string stdAloneCaptionId;  // MenuStdAlone's caption before translation
   bool romWriteWaiting = false;            // a ROM write waits for its information reply
   std::deque<device::EraseStep> eraseQueue;  // erase steps not sent yet
 
@@ -305,6 +310,9 @@ class TFormMain : public QMainWindow, public ProjectHost {
   QAction* MenuViewError = nullptr;
   QAction* MenuInfo = nullptr;
   QAction* MenuFont = nullptr;
+  QMenu* MenuLanguage = nullptr;
+  QAction* MenuLangJa = nullptr;
+  QAction* MenuLangEn = nullptr;
   QAction* MenuExec = nullptr;
   QAction* MenuCmdFile = nullptr;
   QAction* MenuWrite = nullptr;

@@ -7,6 +7,7 @@
 
 #include "base/file_names.h"
 #include "base/project_keys.h"
+#include "app/qt_tr.h"
 #include "app/tform_main.h"
 #include "compiler/compiler.h"
 
@@ -59,7 +60,7 @@ void TFormMain::runCompile() {
   // The first error, or after a clean compile the last line, stays in view.
   MemoErr->moveCursor(result->succeeded ? QTextCursor::End : QTextCursor::Start);
   setMessagePaneVisible(true);
-  ToolBtnMsg->setToolTip(QStringLiteral("メッセージを閉じます"));
+  ToolBtnMsg->setToolTip(QTr("メッセージを閉じます"));
   // The monitor takes the trace and the listing from here.
   space.publishCompile(result);
   for (const std::string& notice : result->notices) dialogs_.inform(qs(notice));

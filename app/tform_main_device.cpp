@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include "app/qt_tr.h"
 #include "app/tform_main.h"
 #include "device/unit_session.h"
 
@@ -29,7 +30,7 @@ void TFormMain::MenuInfoClick() {
 
 void TFormMain::MenuStdAloneClick() {
   guarded([this] {
-    MenuStdAlone->setText(qs(space.unit().toggleStandAlone(MenuStdAlone->text().toStdString())));
+    setStdAloneCaption(space.unit().toggleStandAlone(stdAloneCaptionId));
   });
 }
 
@@ -38,9 +39,9 @@ void TFormMain::MenuStdAloneClick() {
 void TFormMain::MenuWriteClick() {
   guarded([this] {
     if (space.unitBusy()) {
-      if (dialogs_.ask(kQuestionCaption, qs(base::Tr(device::kRomWhileRunningQuestion)), Buttons::YesNo) == Answer::Yes) {
+      if (dialogs_.ask(kQuestionCaption, QTr(device::kRomWhileRunningQuestion), Buttons::YesNo) == Answer::Yes) {
         space.requestUnitStop();
-        dialogs_.inform(qs(base::Tr(device::kRomAgainNotice)));
+        dialogs_.inform(QTr(device::kRomAgainNotice));
       }
       return;
     }
@@ -55,7 +56,7 @@ void TFormMain::continueRomWrite() {
   const std::optional<device::InfoReply>& reply = unit.lastReply();
   if (!reply) return;
   if (!device::romHasRoom(unit.cntCmd(), reply->flash)) {
-    if (dialogs_.ask(kQuestionCaption, qs(base::Tr(device::kEraseQuestion)), Buttons::YesNo) != Answer::Yes) return;
+    if (dialogs_.ask(kQuestionCaption, QTr(device::kEraseQuestion), Buttons::YesNo) != Answer::Yes) return;
     const std::vector<device::EraseStep> steps = device::eraseSteps(reply->info.oldFlashMap);
     eraseQueue.assign(steps.begin(), steps.end());
     nextEraseStep();
@@ -77,7 +78,7 @@ void TFormMain::continueRomWrite() {
 // from timers: the window stays alive meanwhile.
 void TFormMain::nextEraseStep() {
   if (eraseQueue.empty()) {
-    dialogs_.inform(qs(base::Tr(device::kEraseDoneNotice)));
+    dialogs_.inform(QTr(device::kEraseDoneNotice));
     return;
   }
   const device::EraseStep step = eraseQueue.front();
@@ -89,7 +90,7 @@ void TFormMain::nextEraseStep() {
 void TFormMain::infoReplyMissing(int purpose) {
   if (purpose != device::kInfoPurposeRomWrite || !romWriteWaiting) return;
   romWriteWaiting = false;
-  dialogs_.inform(QStringLiteral("Orvex-1から機器情報の応答がありません。ROM化を中止しました"));
+  dialogs_.inform(QTr("Orvex-1から機器情報の応答がありません。ROM化を中止しました"));
 }
 
 // The frames of a whole device run start go into "cmdFile.txt" in the
@@ -108,7 +109,7 @@ void TFormMain::MenuCmdFileClick() {
       dialogs_.showError(qs(written.message()));
       return;
     }
-    dialogs_.inform(QStringLiteral("指令ファイルを書き出しました：") + path);
+    dialogs_.inform(QTrF("指令ファイルを書き出しました：{0}", path));
   });
 }
 

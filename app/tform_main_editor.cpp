@@ -10,6 +10,7 @@
 #include "base/edit_rules.h"
 #include "base/scoped_flag.h"
 #include "app/find_replace_dialog.h"
+#include "app/qt_tr.h"
 #include "app/tform_main.h"
 
 namespace orvex::app {
@@ -243,7 +244,7 @@ TFormMain::JumpResult TFormMain::jumpToErrorLine(int lineIndex, bool reportBadNu
   Page->setCurrentIndex(target->tab);
   if (!target->line) {
     if (reportBadNumber) {
-      dialogs_.showError(QStringLiteral("'%1' は整数として読めません").arg(QString::fromStdU16String(target->numberText)));
+      dialogs_.showError(QTrF("'{0}' は整数として読めません", QString::fromStdU16String(target->numberText)));
     }
     return JumpResult::BadNumber;
   }

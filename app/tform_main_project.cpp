@@ -17,6 +17,7 @@
 #include "base/project_keys.h"
 #include "base/project_model.h"
 #include "base/scoped_flag.h"
+#include "app/qt_tr.h"
 #include "app/tform_main.h"
 #include "app/window_placement.h"
 
@@ -26,13 +27,14 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-const QStringList kOpenDialogFilters = {QStringLiteral("プロジェクト(*.wfp)"), QStringLiteral("テキスト(*.txt)"),
-                                        QStringLiteral("すべてのファイル(*.*)")};
-const QStringList kSaveDialogFilters = {QStringLiteral("プロジェクトファイル(*.wfp)"),
-                                        QStringLiteral("テキストファイル(*.txt)"),
-                                        QStringLiteral("全てのファイル(*.*)")};
-const QStringList kSaveFileDialogFilters = {QStringLiteral("テキストファイル(*.txt)"),
-                                            QStringLiteral("全てのファイル(*.*)")};
+// Functions, not constants: the texts follow the language chosen at start.
+QStringList openDialogFilters() {
+  return {QTr("プロジェクト(*.wfp)"), QTr("テキスト(*.txt)"), QTr("すべてのファイル(*.*)")};
+}
+QStringList saveDialogFilters() {
+  return {QTr("プロジェクトファイル(*.wfp)"), QTr("テキストファイル(*.txt)"), QTr("全てのファイル(*.*)")};
+}
+QStringList saveFileDialogFilters() { return {QTr("テキストファイル(*.txt)"), QTr("全てのファイル(*.*)")}; }
 
 // A tab shows "&" as an access key; a file name means the character.
 QString tabText(const QString& caption) {
@@ -70,7 +72,7 @@ void TFormMain::ClearModified() {
 bool TFormMain::AskSaveChanges(Buttons buttons) {
   saveFailed = false;
   if (!IsModified()) return false;
-  switch (dialogs_.ask(kQuestionCaption, QStringLiteral("変更点を保存しますか?"), buttons)) {
+  switch (dialogs_.ask(kQuestionCaption, QTr("変更点を保存しますか?"), buttons)) {
     case Answer::Cancel:
       return true;
     case Answer::Yes:
@@ -96,7 +98,7 @@ bool TFormMain::NewProject() {
   mainSourceUnreadable = false;
   setProjectSaveEnabled(false);
   space.projectLines() = base::NewProjectLines();
-  setWindowTitle(designCaption + QStringLiteral("  新規プロジェクト"));
+  setWindowTitle(designCaption + QTr("  新規プロジェクト"));
   setTabCaption(0, QStringLiteral("(Untitled)"));
   MemoSrc->setFont(fontDialogFont);
   mainUndo = std::make_unique<EditorWithHistory>(MemoSrc);
@@ -118,7 +120,7 @@ void TFormMain::OpenProject(const std::string& requested) {
   compiledParameters.reset();
   MemoErr->clear();
   setMessagePaneVisible(false);
-  ToolBtnMsg->setToolTip(QStringLiteral("メッセージを開きます"));
+  ToolBtnMsg->setToolTip(QTr("メッセージを開きます"));
   CloseAllPages();
   space.setProjectFolder(base::FolderPart(name));
   if (name.empty()) {
@@ -128,7 +130,7 @@ void TFormMain::OpenProject(const std::string& requested) {
   Result<base::ProjectLines> lines = base::LoadProjectLines(name);
   if (!lines) {
     space.log(qs(lines.status().toString()));
-    dialogs_.inform(QStringLiteral("プロジェクトファイル ") + qs(name) + QStringLiteral(" が見つかりません"));
+    dialogs_.inform(QTrF("プロジェクトファイル {0} が見つかりません", qs(name)));
     NewProject();
     return;
   }
@@ -150,8 +152,8 @@ void TFormMain::OpenProject(const std::string& requested) {
   Result<std::string> source = base::LoadSourceText(sourcePath);
   if (!source) {
     space.log(qs(source.status().toString()));
-    dialogs_.inform(QStringLiteral("ソースファイルが見つかりません"));
-    setStatusText(1, QStringLiteral("ソースファイルが見つかりません"));
+    dialogs_.inform(QTr("ソースファイルが見つかりません"));
+    setStatusText(1, QTr("ソースファイルが見つかりません"));
     ToolBtnGen->setEnabled(false);
     // The editor still shows the previous text: a save must not write it
     // over the file that could not be read.
@@ -238,10 +240,10 @@ bool TFormMain::SaveProject() {
 
 bool TFormMain::SaveProjectAs() {
   FileDialogSetup setup;
-  setup.title = QStringLiteral("プロジェクトに名前をつけて保存");
+  setup.title = QTr("プロジェクトに名前をつけて保存");
   setup.folder = qs(base::FolderPart(projectFile));
   setup.fileName = qs(base::FileNamePart(projectFile));
-  setup.filters = kSaveDialogFilters;
+  setup.filters = saveDialogFilters();
   setup.confirmOverwrite = true;
   const std::optional<FileChoice> choice = dialogs_.saveFile(setup);
   if (!choice) return true;
@@ -250,7 +252,7 @@ bool TFormMain::SaveProjectAs() {
   for (const PageSheet& page : pages) {
     // The main source and a page would be written to the same file.
     if (page.caption == caption) {
-      dialogs_.inform(QStringLiteral("既に同じ名前のファイルが表示されています"));
+      dialogs_.inform(QTr("既に同じ名前のファイルが表示されています"));
       return true;
     }
   }
@@ -280,17 +282,17 @@ void TFormMain::MenuOpenClick() {
   guarded([this] {
     if (AskSaveChanges(Buttons::YesNoCancel)) return;
     FileDialogSetup setup;
-    setup.title = QStringLiteral("プロジェクトファイルを開く");
+    setup.title = QTr("プロジェクトファイルを開く");
     setup.folder = qs(base::FolderPart(lastOpened));
     setup.fileName = qs(base::FileNamePart(lastOpened));
-    setup.filters = kOpenDialogFilters;
+    setup.filters = openDialogFilters();
     setup.filterIndex = openDialogFilter;
     setup.defaultSuffix = QStringLiteral("txt");
     const std::optional<FileChoice> choice = dialogs_.openFile(setup);
     if (!choice) return;
     openDialogFilter = choice->filterIndex;
     if (!choice->path.contains(QStringLiteral(".wfp"))) {
-      dialogs_.inform(QStringLiteral("プロジェクトファイルの拡張子は\" .wfp \"です"));
+      dialogs_.inform(QTr("プロジェクトファイルの拡張子は\" .wfp \"です"));
       return;
     }
     lastOpened = choice->path.toStdString();
@@ -309,9 +311,9 @@ void TFormMain::MenuSaveAsClick() {
 void TFormMain::InportClick() {
   guarded([this] {
     FileDialogSetup setup;
-    setup.title = QStringLiteral("ソースコードをインポートする");
+    setup.title = QTr("ソースコードをインポートする");
     setup.folder = qs(base::FolderPart(lastOpened));
-    setup.filters = kOpenDialogFilters;
+    setup.filters = openDialogFilters();
     setup.filterIndex = 1;
     setup.defaultSuffix = QStringLiteral("txt");
     openDialogFilter = 1;
@@ -421,13 +423,13 @@ void TFormMain::CreatePage(const QString& caption) {
 
 void TFormMain::AddPageFile(const QString& fileName) {
   if (FindPageByCaption(fileName)) {
-    dialogs_.inform(QStringLiteral("既に同じ名前のファイルが表示されています"));
+    dialogs_.inform(QTr("既に同じ名前のファイルが表示されています"));
     return;
   }
   Result<std::string> text = base::LoadSourceText(base::FolderPart(projectFile) + fileName.toStdString());
   if (!text) {
     space.log(qs(text.status().toString()));
-    dialogs_.inform(fileName + QStringLiteral(" を読めません"));
+    dialogs_.inform(QTrF("{0} を読めません", fileName));
     return;
   }
   CreatePage(fileName);
@@ -455,7 +457,7 @@ void TFormMain::CloseAllPages() {
 void TFormMain::MenuNewFileClick() {
   guarded([this] {
     if (FindPageByCaption(QStringLiteral("untitled"))) {
-      dialogs_.inform(QStringLiteral("既に新規ページがあります"));
+      dialogs_.inform(QTr("既に新規ページがあります"));
       return;
     }
     CreatePage(QStringLiteral("untitled"));
@@ -469,7 +471,7 @@ void TFormMain::MenuNewFileClick() {
 void TFormMain::MenuOpenFileClick() {
   guarded([this] {
     FileDialogSetup setup;
-    setup.title = QStringLiteral("ファイルを開く");
+    setup.title = QTr("ファイルを開く");
     setup.folder = qs(space.projectFolder());
     const std::optional<FileChoice> choice = dialogs_.openFile(setup);
     if (!choice) return;
@@ -481,7 +483,7 @@ void TFormMain::MenuCloseFileClick() {
   guarded([this] {
     const int index = activePageIndex();
     if (index < 0) {
-      dialogs_.inform(QStringLiteral("メインシートを閉じることはできません"));
+      dialogs_.inform(QTr("メインシートを閉じることはできません"));
       return;
     }
     PageSheet page = std::move(pages[index]);
@@ -496,7 +498,7 @@ void TFormMain::MenuSaveFileClick() {
   guarded([this] {
     const int index = activePageIndex();
     if (index < 0) {
-      dialogs_.inform(QStringLiteral("メインシートはプロジェクトとして保存してください"));
+      dialogs_.inform(QTr("メインシートはプロジェクトとして保存してください"));
       return;
     }
     PageSheet& page = pages[index];
@@ -506,14 +508,14 @@ void TFormMain::MenuSaveFileClick() {
     const std::string text = page.editor->toPlainText().toStdString();
     if (!askName) {
       const std::string path = base::FolderPart(projectFile) + page.caption.toStdString();
-      if (!base::SaveSourceText(path, text)) dialogs_.inform(qs(path) + QStringLiteral(" に保存できません"));
+      if (!base::SaveSourceText(path, text)) dialogs_.inform(QTrF("{0} に保存できません", qs(path)));
       return;
     }
     FileDialogSetup setup;
-    setup.title = QStringLiteral("ファイルに名前をつけて保存");
+    setup.title = QTr("ファイルに名前をつけて保存");
     setup.folder = qs(base::FolderPart(projectFile));
     setup.fileName = page.caption;
-    setup.filters = kSaveFileDialogFilters;
+    setup.filters = saveFileDialogFilters();
     setup.confirmOverwrite = true;
     const std::optional<FileChoice> choice = dialogs_.saveFile(setup);
     if (!choice) return;
@@ -521,11 +523,11 @@ void TFormMain::MenuSaveFileClick() {
     const QString caption = qs(base::FileNamePart(name));
     if (caption != page.caption && FindPageByCaption(caption)) {
       // Two tabs of one name would be saved into one file.
-      dialogs_.inform(QStringLiteral("既に同じ名前のファイルが表示されています"));
+      dialogs_.inform(QTr("既に同じ名前のファイルが表示されています"));
       return;
     }
     if (!base::SaveSourceText(name, text)) {
-      dialogs_.inform(qs(name) + QStringLiteral(" に名前を変えて保存できません"));
+      dialogs_.inform(QTrF("{0} に名前を変えて保存できません", qs(name)));
       return;
     }
     setTabCaption(index + 1, caption);
@@ -638,7 +640,7 @@ void TFormMain::RecentEntryClick() {
     const std::string path = recent->entries()[static_cast<std::size_t>(index)];
     // A project that is gone leaves the open one as it is.
     if (!QFileInfo::exists(qs(path))) {
-      dialogs_.inform(QStringLiteral("プロジェクトファイル ") + qs(path) + QStringLiteral(" が見つかりません"));
+      dialogs_.inform(QTrF("プロジェクトファイル {0} が見つかりません", qs(path)));
       return;
     }
     if (AskSaveChanges(Buttons::YesNoCancel)) return;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/qt_tr.h"
 #include "app/site.h"
 
 namespace orvex::app {
@@ -33,32 +34,32 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
 TFormVer::TFormVer(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("FormVer");
-  setWindowTitle(QStringLiteral(" バージョン"));
+  setWindowTitle(QTr(" バージョン"));
   setFont(QFont(QStringLiteral("Arial")));
-  setToolTip(QStringLiteral("クリックすると閉じます"));
+  setToolTip(QTr("クリックすると閉じます"));
   setFixedSize(346, 291);
   buildUi();
 }
 
 
 void TFormVer::buildUi() {
-  LabelTitle = makeLabel(this, "LabelTitle", QStringLiteral("信号処理システム開発ツール"), QStringLiteral("ＭＳ Ｐ明朝"), 19);
+  LabelTitle = makeLabel(this, "LabelTitle", QTr("信号処理システム開発ツール"), QStringLiteral("ＭＳ Ｐ明朝"), 19);
 
   PanelName = new QFrame(this);
   PanelName->setObjectName("PanelName");
   PanelName->setFrameStyle(QFrame::Panel | QFrame::Raised);
   PanelName->setLineWidth(5);
-  PanelName->setToolTip(QStringLiteral("クリックすると閉じます"));
+  PanelName->setToolTip(QTr("クリックすると閉じます"));
   LabelName = makeLabel(PanelName, "LabelName", QStringLiteral("OrvexS"), QStringLiteral("Arial Black"), 32, Qt::blue);
   auto* panelLayout = new QVBoxLayout(PanelName);
   panelLayout->setContentsMargins(8, 6, 8, 6);
   panelLayout->addWidget(LabelName);
 
   LabelVersion = makeLabel(this, "LabelVersion", QStringLiteral("1.81"), QStringLiteral("Arial"), 35);
-  LabelDate = makeLabel(this, "LabelDate", QStringLiteral("2015年8月"), QStringLiteral("ＭＳ Ｐ明朝"), 16);
-  LabelCompany = makeLabel(this, "LabelCompany", kMakerCompany, QStringLiteral("ＭＳ 明朝"), 16);
+  LabelDate = makeLabel(this, "LabelDate", QTr("2015年8月"), QStringLiteral("ＭＳ Ｐ明朝"), 16);
+  LabelCompany = makeLabel(this, "LabelCompany", QTr(kMakerCompany), QStringLiteral("ＭＳ 明朝"), 16);
   LabelHome = makeLabel(this, "LabelHome", kSiteRoot, QStringLiteral("Arial"), 19, Qt::blue);
-  LabelHome->setToolTip(QStringLiteral("ホームページを開きます"));
+  LabelHome->setToolTip(QTr("ホームページを開きます"));
   LabelHome->setCursor(Qt::PointingHandCursor);
   LabelHome->installEventFilter(this);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "app/qt_tr.h"
 
 namespace orvex::app {
 
@@ -111,8 +112,7 @@ void placeFromProject(QWidget& window, base::ProjectLines& lines, const Placemen
     if (key.empty()) return current;
     const std::string text = base::GetLineValue(lines, key, std::to_string(current));
     if (const auto value = base::PlacementValue(text)) return *value;
-    dialogs.showError(QStringLiteral("'%1' は整数として読めません (%2)")
-                          .arg(QString::fromStdString(text), QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()))));
+    dialogs.showError(QTrF("'{0}' は整数として読めません ({1})", text, std::string(key)));
     return current;
   };
   // Client-area coordinates, as the save writes them: the frame's position

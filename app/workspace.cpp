@@ -9,6 +9,7 @@
 #include "device/frames.h"
 #include "device/unit_choice.h"
 #include "engine/machine.h"
+#include "app/qt_tr.h"
 
 namespace orvex::app {
 
@@ -128,7 +129,7 @@ void Workspace::sendStopSequence() { session->stopSequence(); }
 std::optional<device::DeviceRunRequest> Workspace::deviceRunRequest() {
   std::optional<device::DeviceRunRequest> request;
   emit deviceRunRequested(request);
-  if (!request && !compiled) dialogs_.inform(QStringLiteral("先にコンパイルしてください"));
+  if (!request && !compiled) dialogs_.inform(QTr("先にコンパイルしてください"));
   return request;
 }
 

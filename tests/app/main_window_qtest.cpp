@@ -148,7 +148,7 @@ TEST_F(Startup, CloseWritesTheSettingsInTheirTypes) {
   start();
   main->close();
   QSettings store(QStringLiteral("Kelmar"), QStringLiteral("OrvexS"));
-  EXPECT_FALSE(store.contains("CodeFile"));  // the caption says 新規: nothing to remember
+  EXPECT_FALSE(store.contains("CodeFile"));  // a new project: nothing to remember
   EXPECT_EQ(store.value("Color").toInt(), 0xA0A0A0);
   EXPECT_EQ(store.value("History").toString(), "");
   EXPECT_EQ(store.value("FontName").toString(), kEditorFontName);
@@ -156,6 +156,22 @@ TEST_F(Startup, CloseWritesTheSettingsInTheirTypes) {
   EXPECT_EQ(store.value("FontChar").toInt(), kShiftJisCharset);
   EXPECT_FALSE(store.contains("mode"));
   EXPECT_FALSE(store.contains("sNum"));
+}
+
+// The project is remembered by whether there is one, not by the caption:
+// a folder called 新規 (as in 新規フォルダー) shows in the caption too.
+TEST_F(Startup, AProjectInAFolderNamedNewIsRemembered) {
+  const QString source = copyProject("pid_demo");
+  QDir(folder.path()).mkpath("新規");
+  const QString project = folder.filePath("新規/pid_demo.wfp");
+  for (const QString& file : QDir(QFileInfo(source).path()).entryList(QDir::Files)) {
+    ASSERT_TRUE(QFile::copy(QFileInfo(source).path() + "/" + file, folder.filePath("新規/" + file)));
+  }
+  start(project);
+  ASSERT_TRUE(main->windowTitle().contains("新規")) << main->windowTitle().toStdString();
+  main->close();
+  ASSERT_FALSE(main->isVisible());
+  EXPECT_EQ(QSettings(QStringLiteral("Kelmar"), QStringLiteral("OrvexS")).value("CodeFile").toString(), project);
 }
 
 TEST_F(Startup, UnwritableSettingsStoreStillStartsAndEnds) {
