@@ -157,9 +157,14 @@ inline bool iir(float* S, const float* C, uint32_t n, float x, float sectionsArg
 // The ring buffer holds the last `taps` inputs; after the write the oldest
 // sits at the next write position p, so cells p.. take coefficients 0.. and
 // cells 0..p-1 the rest. The first file coefficient weights the oldest input.
+//
+// The new input's term is the last one of its sum (of the newer part, or of
+// the older one when the ring has just wrapped), so it is added from x
+// itself: the sums over the stored inputs need not wait for x or for its
+// store into the ring. The additions keep the plain loops' order.
 inline bool fir(float* S, const float* C, uint32_t n, float x, float tapsArg, float& out) {
   const int32_t taps = truncToInt(tapsArg);
-  int32_t p = cellInt(S[n]);
+  const int32_t p = cellInt(S[n]);
   const int64_t base = cellInt(S[n + 1]);
   if (taps < 1 || p < 0 || p >= taps || !cellsInTable(static_cast<int64_t>(n) + 2, taps) ||
       !cellsInTable(base, taps)) {
@@ -167,13 +172,19 @@ inline bool fir(float* S, const float* C, uint32_t n, float x, float tapsArg, fl
   }
   float* const ring = S + n + 2;
   const float* const coef = C + base;
-  ring[p] = x;
-  p = p + 1 >= taps ? 0 : p + 1;
-  S[n] = intCell(p);
+  const int32_t next = p + 1 >= taps ? 0 : p + 1;
   float newer = 0.0f;
-  for (int32_t i = 0; i < p; ++i) newer += coef[taps - p + i] * ring[i];
   float older = 0.0f;
-  for (int32_t i = p; i < taps; ++i) older += coef[i - p] * ring[i];
+  if (next == 0) {
+    for (int32_t i = 0; i < p; ++i) older += coef[i] * ring[i];
+    older += coef[p] * x;
+  } else {
+    for (int32_t i = 0; i < p; ++i) newer += coef[taps - next + i] * ring[i];
+    newer += coef[taps - 1] * x;
+    for (int32_t i = next; i < taps; ++i) older += coef[i - next] * ring[i];
+  }
+  ring[p] = x;
+  S[n] = intCell(next);
   out = newer + older;
   return true;
 }
@@ -200,11 +211,18 @@ inline bool average(float* S, uint32_t n, float x, float lengthArg, float& out) 
   float result = 0.0f;
   if (position >= 1 && position <= length) {
     if (!cellsInTable(static_cast<int64_t>(n) + 1, length)) return false;
+    // The sum runs over the cells in order with x in its place, taken from
+    // the register rather than reloaded from its cell.
+    float sum = 0.0f;
+    for (int32_t i = 1; i < position; ++i) sum += S[n + i];
+    sum += x;
+    for (int32_t i = position + 1; i <= length; ++i) sum += S[n + i];
     S[n + position] = x;
     S[n] = intCell(position >= length ? 1 : position + 1);
-    float sum = 0.0f;
-    for (int32_t i = 1; i <= length; ++i) sum += S[n + i];
-    result = sum / static_cast<float>(length);
+    // Dividing by a power of two is multiplying by its exact reciprocal: the
+    // same correctly rounded value, with a much shorter latency.
+    result = (length & (length - 1)) == 0 ? sum * (1.0f / static_cast<float>(length))
+                                          : sum / static_cast<float>(length);
   } else {
     S[n] = intCell(1);
   }
