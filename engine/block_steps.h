@@ -130,25 +130,43 @@ inline float biquad(float* S, float x) {
 // The sized blocks take the whole InternalTable (S) and ConstTable (C) and
 // their operand n; they return false, leaving `out` alone, when a size,
 // position or table base read from the cells points outside its table.
+//
+// Their tests run on every step, so they are written as a few unsigned
+// comparisons: a size argument that truncates to 1..4096 is read directly,
+// and only other sizes (none, negative, NaN, or longer than any table) take
+// the general conversion.
+constexpr uint32_t kCells = 4096;
+
+inline bool sizeInTable(float arg, uint32_t& size) {
+  if (!(arg >= 1.0f && arg < 4097.0f)) return false;
+  size = static_cast<uint32_t>(arg);
+  return true;
+}
+
+// Whether cells first .. first+count-1 lie inside a table, for a first cell
+// read from a cell (negative ones wrap far beyond the table).
+inline bool fits(uint32_t first, uint32_t count) {
+  return static_cast<uint64_t>(first) + count <= kCells;
+}
 
 inline bool iir(float* S, const float* C, uint32_t n, float x, float sectionsArg, float& out) {
-  const int32_t sections = truncToInt(sectionsArg);
-  if (sections > 0) {
-    const int64_t base = cellInt(S[n]);
-    if (!cellsInTable(static_cast<int64_t>(n) + 1, 2 * static_cast<int64_t>(sections)) ||
-        !cellsInTable(base, 5 * static_cast<int64_t>(sections))) {
-      return false;
-    }
-    const float* c = C + base;
-    float* state = S + n + 1;
-    for (int32_t k = 0; k < sections; ++k, c += 5, state += 2) {
-      const float w1 = state[0];
-      const float w2 = state[1];
-      const float w = c[0] * w1 + x + c[1] * w2;
-      x = c[2] * w + c[3] * w1 + c[4] * w2;
-      state[1] = w1;
-      state[0] = w;
-    }
+  uint32_t sections;
+  if (!sizeInTable(sectionsArg, sections)) {
+    if (truncToInt(sectionsArg) > 0) return false;  // more sections than the table holds
+    out = x;  // no sections: the input passes
+    return true;
+  }
+  const uint32_t base = static_cast<uint32_t>(cellInt(S[n]));
+  if (!fits(n + 1, 2 * sections) || !fits(base, 5 * sections)) return false;
+  const float* c = C + base;
+  float* state = S + n + 1;
+  for (int32_t k = 0; k < static_cast<int32_t>(sections); ++k, c += 5, state += 2) {
+    const float w1 = state[0];
+    const float w2 = state[1];
+    const float w = c[0] * w1 + x + c[1] * w2;
+    x = c[2] * w + c[3] * w1 + c[4] * w2;
+    state[1] = w1;
+    state[0] = w;
   }
   out = x;
   return true;
@@ -163,15 +181,15 @@ inline bool iir(float* S, const float* C, uint32_t n, float x, float sectionsArg
 // itself: the sums over the stored inputs need not wait for x or for its
 // store into the ring. The additions keep the plain loops' order.
 inline bool fir(float* S, const float* C, uint32_t n, float x, float tapsArg, float& out) {
-  const int32_t taps = truncToInt(tapsArg);
-  const int32_t p = cellInt(S[n]);
-  const int64_t base = cellInt(S[n + 1]);
-  if (taps < 1 || p < 0 || p >= taps || !cellsInTable(static_cast<int64_t>(n) + 2, taps) ||
-      !cellsInTable(base, taps)) {
-    return false;
-  }
+  uint32_t size;
+  if (!sizeInTable(tapsArg, size)) return false;  // no taps, or more than a table holds
+  const uint32_t position = static_cast<uint32_t>(cellInt(S[n]));
+  const uint32_t first = static_cast<uint32_t>(cellInt(S[n + 1]));
+  if (position >= size || !fits(n + 2, size) || !fits(first, size)) return false;
+  const int32_t taps = static_cast<int32_t>(size);
+  const int32_t p = static_cast<int32_t>(position);
   float* const ring = S + n + 2;
-  const float* const coef = C + base;
+  const float* const coef = C + first;
   const int32_t next = p + 1 >= taps ? 0 : p + 1;
   float newer = 0.0f;
   float older = 0.0f;
@@ -189,15 +207,22 @@ inline bool fir(float* S, const float* C, uint32_t n, float x, float tapsArg, fl
   return true;
 }
 
+// Positions run 1..length; any other position starts the ring again. Only
+// the cell at the position is used, so a length beyond the table is refused
+// only once the position leaves it.
 inline bool delay(float* S, uint32_t n, float x, float lengthArg, float& out) {
-  const int32_t length = truncToInt(lengthArg);
-  const int32_t position = cellInt(S[n]);
+  const uint32_t position = static_cast<uint32_t>(cellInt(S[n]));
+  uint32_t length;
+  if (!sizeInTable(lengthArg, length)) {
+    const int32_t anyLength = truncToInt(lengthArg);
+    length = anyLength > 0 ? static_cast<uint32_t>(anyLength) : 0;
+  }
   float result = 0.0f;
-  if (position >= 1 && position <= length) {
-    if (!cellsInTable(static_cast<int64_t>(n) + position, 1)) return false;
+  if (position - 1 < length) {
+    if (!fits(n + position, 1)) return false;
     result = S[n + position];
     S[n + position] = x;
-    S[n] = intCell(position >= length ? 1 : position + 1);
+    S[n] = intCell(position >= length ? 1 : static_cast<int32_t>(position + 1));
   } else {
     S[n] = intCell(1);
   }
@@ -206,19 +231,27 @@ inline bool delay(float* S, uint32_t n, float x, float lengthArg, float& out) {
 }
 
 inline bool average(float* S, uint32_t n, float x, float lengthArg, float& out) {
-  const int32_t length = truncToInt(lengthArg);
-  const int32_t position = cellInt(S[n]);
+  const uint32_t position = static_cast<uint32_t>(cellInt(S[n]));
+  uint32_t length;
+  if (!sizeInTable(lengthArg, length)) {
+    const int32_t anyLength = truncToInt(lengthArg);
+    if (anyLength > 0 && position - 1 < static_cast<uint32_t>(anyLength)) return false;
+    length = 0;
+  }
   float result = 0.0f;
-  if (position >= 1 && position <= length) {
-    if (!cellsInTable(static_cast<int64_t>(n) + 1, length)) return false;
+  if (position - 1 < length) {
+    if (!fits(n + 1, length)) return false;
     // The sum runs over the cells in order with x in its place, taken from
     // the register rather than reloaded from its cell.
+    const float* const cells = S + n;
+    const int32_t p = static_cast<int32_t>(position);
+    const int32_t last = static_cast<int32_t>(length);
     float sum = 0.0f;
-    for (int32_t i = 1; i < position; ++i) sum += S[n + i];
+    for (int32_t i = 1; i < p; ++i) sum += cells[i];
     sum += x;
-    for (int32_t i = position + 1; i <= length; ++i) sum += S[n + i];
+    for (int32_t i = p + 1; i <= last; ++i) sum += cells[i];
     S[n + position] = x;
-    S[n] = intCell(position >= length ? 1 : position + 1);
+    S[n] = intCell(position >= length ? 1 : static_cast<int32_t>(position + 1));
     // Dividing by a power of two is multiplying by its exact reciprocal: the
     // same correctly rounded value, with a much shorter latency.
     result = (length & (length - 1)) == 0 ? sum * (1.0f / static_cast<float>(length))

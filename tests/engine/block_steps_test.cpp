@@ -58,6 +58,45 @@ bool referenceAverage(float* S, uint32_t n, float x, float lengthArg, float& out
   return true;
 }
 
+bool referenceIir(float* S, const float* C, uint32_t n, float x, float sectionsArg, float& out) {
+  const int32_t sections = truncToInt(sectionsArg);
+  if (sections > 0) {
+    const int64_t base = cellInt(S[n]);
+    if (!cellsInTable(static_cast<int64_t>(n) + 1, 2 * static_cast<int64_t>(sections)) ||
+        !cellsInTable(base, 5 * static_cast<int64_t>(sections))) {
+      return false;
+    }
+    const float* c = C + base;
+    float* state = S + n + 1;
+    for (int32_t k = 0; k < sections; ++k, c += 5, state += 2) {
+      const float w1 = state[0];
+      const float w2 = state[1];
+      const float w = c[0] * w1 + x + c[1] * w2;
+      x = c[2] * w + c[3] * w1 + c[4] * w2;
+      state[1] = w1;
+      state[0] = w;
+    }
+  }
+  out = x;
+  return true;
+}
+
+bool referenceDelay(float* S, uint32_t n, float x, float lengthArg, float& out) {
+  const int32_t length = truncToInt(lengthArg);
+  const int32_t position = cellInt(S[n]);
+  float result = 0.0f;
+  if (position >= 1 && position <= length) {
+    if (!cellsInTable(static_cast<int64_t>(n) + position, 1)) return false;
+    result = S[n + position];
+    S[n + position] = x;
+    S[n] = intCell(position >= length ? 1 : position + 1);
+  } else {
+    S[n] = intCell(1);
+  }
+  out = result;
+  return true;
+}
+
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Inputs of mixed sign and size: sums that round differently when their
@@ -143,6 +182,60 @@ TEST(BlockSteps, AverageMatchesThePlainSumAtEveryPosition) {
       }
     }
   }
+}
+
+// Sizes, positions and bases at and beyond every limit: each block accepts
+// and refuses exactly what the plain tests did, and writes the same cells.
+TEST(BlockSteps, SizedBlocksAcceptAndRefuseAsThePlainTestsDid) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float kSizes[] = {std::numeric_limits<float>::quiet_NaN(), -inf, -5.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.5f,
+                          3.0f, 819.0f, 820.0f, 2047.0f, 2048.0f, 4094.0f, 4095.9f, 4096.0f, 4096.5f,
+                          4097.0f, 5000.0f, 1e10f, inf};
+  const int32_t kCells[] = {INT32_MIN, -1, 0, 1, 2, 3, 4, 818, 819, 2047, 4090, 4094, 4095, 4096, 4097, INT32_MAX};
+  const uint32_t kOperands[] = {0, 10, 4000, 4094, 4095};
+  Table C{};
+  for (std::size_t i = 0; i < C.size(); ++i) C[i] = 0.001f * static_cast<float>(i % 97) - 0.04f;
+  int compared = 0;
+  for (const uint32_t n : kOperands) {
+    for (const float size : kSizes) {
+      for (const int32_t position : kCells) {
+        for (const int32_t base : {0, 7, 4093, 4095, -3}) {
+          SCOPED_TRACE(testing::Message() << "n " << n << " size " << size << " position " << position
+                                          << " base " << base);
+          Table fast{};
+          for (std::size_t i = 0; i < fast.size(); ++i) fast[i] = 0.5f - 0.002f * static_cast<float>(i % 41);
+          fast[n] = intCell(position);
+          if (n + 1 < fast.size()) fast[n + 1] = intCell(base);
+          Table plain = fast;
+          float a = 11.0f, b = 11.0f;
+          // The IIR takes its base from cell n, the others their position.
+          Table iirFast = fast;
+          Table iirPlain = fast;
+          iirFast[n] = iirPlain[n] = intCell(base == 7 ? position : base);
+          ASSERT_EQ(steps::iir(iirFast.data(), C.data(), n, 0.25f, size, a),
+                    referenceIir(iirPlain.data(), C.data(), n, 0.25f, size, b));
+          ASSERT_TRUE(sameBits(a, b));
+          ASSERT_EQ(std::memcmp(iirFast.data(), iirPlain.data(), sizeof iirFast), 0);
+          if (n + 1 < fast.size()) {
+            ASSERT_EQ(steps::fir(fast.data(), C.data(), n, 0.25f, size, a),
+                      referenceFir(plain.data(), C.data(), n, 0.25f, size, b));
+            ASSERT_TRUE(sameBits(a, b));
+            ASSERT_EQ(std::memcmp(fast.data(), plain.data(), sizeof fast), 0);
+          }
+          ASSERT_EQ(steps::delay(fast.data(), n, 0.75f, size, a), referenceDelay(plain.data(), n, 0.75f, size, b));
+          ASSERT_TRUE(sameBits(a, b));
+          ASSERT_EQ(std::memcmp(fast.data(), plain.data(), sizeof fast), 0);
+          fast[n] = plain[n] = intCell(position);
+          ASSERT_EQ(steps::average(fast.data(), n, 0.75f, size, a),
+                    referenceAverage(plain.data(), n, 0.75f, size, b));
+          ASSERT_TRUE(sameBits(a, b));
+          ASSERT_EQ(std::memcmp(fast.data(), plain.data(), sizeof fast), 0);
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 5 * 21 * 16 * 5);
 }
 
 }  // namespace
