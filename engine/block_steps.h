@@ -19,12 +19,14 @@ namespace orvex::engine::steps {
 constexpr int kMaxWrapRounds = 64;
 
 inline float wrapBelow(float x, float period) {  // while x >= period: x -= period
+  if (!(x >= period)) return x;  // most steps: nothing to take away
   for (int i = 0; i < kMaxWrapRounds && x >= period; ++i) x -= period;
   if (x >= period) x = std::fmod(x, period);
   return x;
 }
 
 inline float wrapAboveZero(float x, float period) {  // while x < 0: x += period
+  if (!(x < 0.0f)) return x;
   for (int i = 0; i < kMaxWrapRounds && x < 0.0f; ++i) x += period;
   if (x < 0.0f) {
     x = std::fmod(x, period);
