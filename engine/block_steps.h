@@ -151,6 +151,25 @@ inline bool fits(uint32_t first, uint32_t count) {
   return static_cast<uint64_t>(first) + count <= kCells;
 }
 
+// Direct form II sections in cascade: coefficients a1 a2 b0 b1 b2 from c,
+// states w1 w2 in state, five and two cells a section.
+inline float iirSections(const float* c, float* state, float x, int32_t sections) {
+  for (int32_t k = 0; k < sections; ++k, c += 5, state += 2) {
+    const float w1 = state[0];
+    const float w2 = state[1];
+    const float w = c[0] * w1 + x + c[1] * w2;
+    x = c[2] * w + c[3] * w1 + c[4] * w2;
+    state[1] = w1;
+    state[0] = w;
+  }
+  return x;
+}
+
+template <int32_t sections>
+inline float iirSections(const float* c, float* state, float x) {
+  return iirSections(c, state, x, sections);
+}
+
 inline bool iir(float* S, const float* C, uint32_t n, float x, float sectionsArg, float& out) {
   uint32_t sections;
   if (!sizeInTable(sectionsArg, sections)) {
@@ -160,17 +179,15 @@ inline bool iir(float* S, const float* C, uint32_t n, float x, float sectionsArg
   }
   const uint32_t base = static_cast<uint32_t>(cellInt(S[n]));
   if (!fits(n + 1, 2 * sections) || !fits(base, 5 * sections)) return false;
-  const float* c = C + base;
-  float* state = S + n + 1;
-  for (int32_t k = 0; k < static_cast<int32_t>(sections); ++k, c += 5, state += 2) {
-    const float w1 = state[0];
-    const float w2 = state[1];
-    const float w = c[0] * w1 + x + c[1] * w2;
-    x = c[2] * w + c[3] * w1 + c[4] * w2;
-    state[1] = w1;
-    state[0] = w;
+  const float* const c = C + base;
+  float* const state = S + n + 1;
+  switch (sections) {  // the usual cascades run unrolled
+    case 1: out = iirSections<1>(c, state, x); break;
+    case 2: out = iirSections<2>(c, state, x); break;
+    case 3: out = iirSections<3>(c, state, x); break;
+    case 4: out = iirSections<4>(c, state, x); break;
+    default: out = iirSections(c, state, x, static_cast<int32_t>(sections)); break;
   }
-  out = x;
   return true;
 }
 
