@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/cell.h"
 #include "engine/op_handlers.h"
@@ -140,9 +143,16 @@ inline float biquad(float* S, float x) {
 constexpr uint32_t kCells = 4096;
 
 inline bool sizeInTable(float arg, uint32_t& size) {
+#if defined(__SSE__)
+  // The processor's truncation gives 0x80000000 for NaN and for values
+  // beyond 32 bits, which the range test refuses with the rest.
+  size = static_cast<uint32_t>(_mm_cvtt_ss2si(_mm_set_ss(arg)));
+  return size - 1 < kCells;
+#else
   if (!(arg >= 1.0f && arg < 4097.0f)) return false;
   size = static_cast<uint32_t>(arg);
   return true;
+#endif
 }
 
 // Whether cells first .. first+count-1 lie inside a table, for a first cell
