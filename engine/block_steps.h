@@ -263,6 +263,8 @@ inline bool average(float* S, uint32_t n, float x, float lengthArg, float& out) 
   const uint32_t position = static_cast<uint32_t>(cellInt(S[n]));
   uint32_t length;
   if (!sizeInTable(lengthArg, length)) {
+    // A position within a length longer than the table: the cells to sum
+    // cannot all be inside it. Any other position starts again.
     const int32_t anyLength = truncToInt(lengthArg);
     if (anyLength > 0 && position - 1 < static_cast<uint32_t>(anyLength)) return false;
     length = 0;
