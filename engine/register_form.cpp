@@ -299,6 +299,11 @@ class Translator {
     block.copyFirst = static_cast<uint16_t>(out.argCells.size());
     block.copyCount = static_cast<uint8_t>(arguments.size());
     block.z = z;
+    // Blocks of one or two arguments read them as operands, one load fewer each.
+    if (!arguments.empty() && arguments.size() <= 2) {
+      block.x = arguments[0];
+      if (arguments.size() == 2) block.y = arguments[1];
+    }
     out.argCells.insert(out.argCells.end(), arguments.begin(), arguments.end());
     pushResult(z);
   }

@@ -50,8 +50,8 @@ enum class RegKind : uint8_t {
   branchEq,
   branchNe,
   call,          // copies, then fn(machine, &EvalStack[depth], a); then z = result if stored
-  // Blocks run inline (block_steps.h): arguments from args[copyFirst..],
-  // state from S[a], result to z.
+  // Blocks run inline (block_steps.h): arguments from args[copyFirst..]
+  // (and as x and y for blocks of one or two), state from S[a], result to z.
   wSin,
   wSqr,
   integral,

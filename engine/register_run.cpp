@@ -166,14 +166,12 @@ bool Machine::executeRegisters() {
       NEXT();
     }
     CASE(lag1) {
-      const float* const* a = args + ip->copyFirst;
-      const float x = *a[0], timeConstant = *a[1];
+      const float x = *ip->px, timeConstant = *ip->py;
       *ip->pz = steps::lag1(S + ip->a, step, x, timeConstant);
       NEXT();
     }
     CASE(deriv) {
-      const float* const* a = args + ip->copyFirst;
-      const float x = *a[0], timeConstant = *a[1];
+      const float x = *ip->px, timeConstant = *ip->py;
       *ip->pz = steps::deriv(S + ip->a, step, x, timeConstant);
       NEXT();
     }
@@ -191,14 +189,13 @@ bool Machine::executeRegisters() {
       NEXT();
     }
     CASE(biquad) {
-      const float x = *args[ip->copyFirst];
+      const float x = *ip->px;
       *ip->pz = steps::biquad(S + ip->a, x);
       NEXT();
     }
 #define ORVEX_SIZED_BLOCK(kind, call)                 \
   CASE(kind) {                                        \
-    const float* const* a = args + ip->copyFirst;     \
-    const float x = *a[0], size = *a[1];              \
+    const float x = *ip->px, size = *ip->py;          \
     float result;                                     \
     if (!(call)) {                                    \
       faultCode = FaultCode::blockIndexOutOfTable;    \
