@@ -76,7 +76,9 @@ TEST(SingleInstance, SecondStartWithAProjectHandsItToTheRunningProgram) {
   const auto [code, messages] = secondStart.get();
   EXPECT_EQ(code, std::optional<int>(0));
   EXPECT_TRUE(messages.isEmpty());  // handed over, not refused
-  if (requests.isEmpty()) ASSERT_TRUE(requests.wait(2000));
+  if (requests.isEmpty()) {
+    ASSERT_TRUE(requests.wait(2000));
+  }
   EXPECT_EQ(requests.front().front().toString(), QFileInfo("relative/p.wfp").absoluteFilePath());
 }
 
