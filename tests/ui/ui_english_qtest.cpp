@@ -239,7 +239,7 @@ TEST_F(EnglishWindows, MessagesPutTheirArgumentsWhereEnglishWantsThem) {
   QLineEdit* period = sim->findChild<QLineEdit*>("EditPeriod");
   period->setText("x");
   QTest::keyClick(period, Qt::Key_Return);
-  EXPECT_EQ(dialogs.messages.back(), "The period is not a number.");
+  EXPECT_EQ(dialogs.messages.back(), "The computation period is not a number");
 }
 
 // A run on the unit: the live list's title and the status texts while it runs and after.
