@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "tests/language_support.h"
 #include "app/editor_font_dialog.h"
 #include "app/find_replace_dialog.h"
 #include "app/qt_tr.h"
@@ -33,13 +34,7 @@
 namespace orvex::app::testing {
 namespace {
 
-bool hasJapanese(const QString& text) {
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF)) return true;
-  }
-  return false;
-}
+bool hasJapanese(const QString& text) { return orvex::test::hasJapanese(text.toStdString()); }
 
 // Every text a user reads on a window apart from the contents of its text
 // panes: titles, captions, hints, menus and their items, tabs, status texts.

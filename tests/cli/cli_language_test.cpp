@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/language_support.h"
 #include "cli_runner.h"
 
 namespace orvex::cli::test {
 namespace {
+
+using orvex::test::hasJapanese;
 
 // The inputs of compile_ja.golden, in its order: "== NAME" starts each.
 std::vector<std::string> goldenInputs(const std::string& golden) {
@@ -69,15 +72,6 @@ TEST(CliLanguage, JapaneseOutputIsByteForByteAsBefore) {
     EXPECT_EQ(compileAll(some, withoutConfig(vars)), sections(expected, some));
   }
   EXPECT_EQ(compileAll(some, withoutConfig("LANG=en_US.UTF-8"), "--lang ja "), sections(expected, some));
-}
-
-bool hasJapanese(const std::string& line) {
-  // Hiragana, katakana, CJK ideographs and full-width forms start with these UTF-8 lead bytes.
-  for (std::size_t i = 0; i + 2 < line.size(); ++i) {
-    const auto a = static_cast<unsigned char>(line[i]), b = static_cast<unsigned char>(line[i + 1]);
-    if ((a == 0xE3 && b >= 0x80) || (a >= 0xE4 && a <= 0xE9) || (a == 0xEF && (b == 0xBC || b == 0xBD))) return true;
-  }
-  return false;
 }
 
 TEST(CliLanguage, EnglishLocaleGivesEnglishLinesWithTheSameNumbers) {

@@ -8,22 +8,16 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/language_support.h"
 #include "cli_runner.h"
 
 namespace orvex::cli::test {
 namespace {
 
+using orvex::test::hasJapanese;
+
 const std::string kRun = std::string(ORVEX_TEST_DATA) + "/i18n/run/";
 const std::string kSimulate = std::string(ORVEX_TEST_DATA) + "/cli/simulate/";
-
-bool hasJapanese(const std::string& text) {
-  // Hiragana, katakana, CJK ideographs and full-width forms start with these UTF-8 lead bytes.
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
-    if ((a == 0xE3 && b >= 0x80) || (a >= 0xE4 && a <= 0xE9) || (a == 0xEF && (b == 0xBC || b == 0xBD))) return true;
-  }
-  return false;
-}
 
 const std::string kEnglishEnvironment = "env -u LANGUAGE -u LC_MESSAGES LC_ALL=C XDG_CONFIG_HOME=" +
                                         quoted(tempPath("no_config"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/language_support.h"
 #include "base/edit_rules.h"
 #include "base/i18n.h"
 #include "compiler/compiler.h"
@@ -18,17 +19,10 @@
 namespace orvex::compiler {
 namespace {
 
+using orvex::test::hasJapanese;
+
 using testing::compileSource;
 using testing::inputFor;
-
-// Hiragana, katakana, CJK ideographs and full-width forms.
-bool hasJapanese(const std::string& text) {
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
-    if ((a == 0xE3 && b >= 0x80) || (a >= 0xE4 && a <= 0xE9) || (a == 0xEF && (b == 0xBC || b == 0xBD))) return true;
-  }
-  return false;
-}
 
 // "*error_NNN" at the start of a line, or "" when it has none.
 std::string numberOf(const std::string& line) { return line.rfind("*error_", 0) == 0 ? line.substr(0, 10) : ""; }

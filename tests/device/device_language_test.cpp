@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/language_support.h"
 #include "base/i18n.h"
 #include "device/device_info.h"
 #include "device/fake_unit.h"
@@ -17,18 +18,8 @@
 namespace orvex::device {
 namespace {
 
-bool hasJapanese(const std::string& text) {
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
-    if ((a == 0xE3 && b >= 0x80) || (a >= 0xE4 && a <= 0xE9) || (a == 0xEF && (b == 0xBC || b == 0xBD))) return true;
-  }
-  return false;
-}
-
-struct EnglishTexts {
-  EnglishTexts() { EXPECT_EQ(base::ChooseLanguage(base::Language::English), ""); }
-  ~EnglishTexts() { base::ChooseLanguage(base::Language::Japanese); }
-};
+using orvex::test::hasJapanese;
+using orvex::test::EnglishTexts;
 
 // What one session over the fake unit shows and sends: open, the first
 // reply of a stand-alone unit on a known board, the information shown, a

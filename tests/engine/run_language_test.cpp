@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/language_support.h"
 #include "base/i18n.h"
 #include "engine_test_support.h"
 #include "run_test_support.h"
@@ -14,21 +15,10 @@
 namespace orvex::engine::test {
 namespace {
 
+using orvex::test::hasJapanese;
+using orvex::test::EnglishTexts;
+
 constexpr const char* kCounter = "var n; proc { n = n + 1; }";
-
-bool hasJapanese(const std::string& text) {
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
-    if ((a == 0xE3 && b >= 0x80) || (a >= 0xE4 && a <= 0xE9) || (a == 0xEF && (b == 0xBC || b == 0xBD))) return true;
-  }
-  return false;
-}
-
-// English for the life of the object, Japanese again afterwards.
-struct EnglishTexts {
-  EnglishTexts() { EXPECT_EQ(base::ChooseLanguage(base::Language::English), ""); }
-  ~EnglishTexts() { base::ChooseLanguage(base::Language::Japanese); }
-};
 
 TEST(RunLanguage, EveryFaultHasItsOwnEnglishText) {
   Machine machine;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/language_support.h"
 #include "../cli/cli_runner.h"
 #include "base/i18n.h"
 #include "reference/reference_page.h"
@@ -14,13 +15,7 @@
 namespace orvex::reference {
 namespace {
 
-bool hasJapanese(const std::string& text) {
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
-    if ((a == 0xE3 && b >= 0x80) || (a >= 0xE4 && a <= 0xE9) || (a == 0xEF && (b == 0xBC || b == 0xBD))) return true;
-  }
-  return false;
-}
+using orvex::test::hasJapanese;
 
 std::vector<std::string> anchors(const std::string& html) {
   std::vector<std::string> found;

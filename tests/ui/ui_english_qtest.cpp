@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/language_support.h"
 #include "base/i18n.h"
 #include "base/project_model.h"
 #include "base/project_sources.h"
@@ -39,11 +40,7 @@
 namespace orvex::ui {
 namespace {
 
-// Kana, CJK ideographs, full-width forms and CJK punctuation.
-bool hasJapanese(const QString& text) {
-  static const QRegularExpression japanese(QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
-  return japanese.match(text).hasMatch();
-}
+bool hasJapanese(const QString& text) { return orvex::test::hasJapanese(text.toStdString()); }
 
 void addTexts(QWidget* w, QStringList& texts) {
   texts << w->windowTitle() << w->toolTip() << w->statusTip() << w->whatsThis();
