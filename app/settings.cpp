@@ -1,9 +1,12 @@
 #include "app/settings.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 #include <optional>
 
+#include "app/editor_font_dialog.h"
 #include "app/fonts.h"
 
 namespace orvex::app {
@@ -33,12 +36,106 @@ std::optional<int> readInteger(QSettings& store, const QString& key) {
   return ok ? std::optional<int>(n) : std::nullopt;
 }
 
+int digitValue(QChar c, unsigned base) {
+  const int value = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+  return value >= 0 && static_cast<unsigned>(value) < base ? value : -1;
+}
+
+// Qt's INI reader turns a stored text that begins "@Variant(" or
+// "@DateTime(" into a value by running its data stream over the bytes that
+// follow; damaged bytes there can ask for gigabytes or for a type that
+// cannot be made. It does so for a whole section as soon as one key of it is
+// read, and for the whole file before a write. So the raw file is walked
+// first, as that reader walks it: lines (a "\" at the end continues one),
+// "key=value", items apart at commas outside quotes, escapes decoded.
+bool startsStreamedValue(QStringView raw) {
+  QString item;
+  bool quoted = false;
+  auto streamed = [&] {
+    const QString text = item.trimmed();
+    return text.startsWith(QLatin1String("@Variant(")) || text.startsWith(QLatin1String("@DateTime("));
+  };
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    char16_t ch = raw[i].unicode();
+    if (ch == u'"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (ch == u',' && !quoted) {
+      if (streamed()) return true;
+      item.clear();
+      continue;
+    }
+    if (ch == u'\\' && i + 1 < raw.size()) {
+      const char16_t escape = raw[++i].unicode();
+      const bool hex = escape == u'x' || escape == u'X';
+      if (hex || (escape >= u'0' && escape <= u'7')) {
+        // As many digits as follow; the character keeps the low 16 bits.
+        const unsigned base = hex ? 16 : 8;
+        unsigned value = hex ? 0 : escape - u'0';
+        for (int digit; i + 1 < raw.size() && (digit = digitValue(raw[i + 1], base)) >= 0; ++i) {
+          value = value * base + static_cast<unsigned>(digit);
+        }
+        ch = static_cast<char16_t>(value & 0xFFFF);
+      } else {
+        ch = escape;
+      }
+    }
+    item.append(QChar(ch));
+  }
+  return streamed();
+}
+
+bool holdsStreamedValue(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QString text = QString::fromUtf8(file.readAll());
+  const QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+  QString line;
+  for (const QString& piece : lines) {
+    line += piece;
+    if (line.endsWith(u'\\')) {
+      line.chop(1);
+      continue;
+    }
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq >= 0 && startsStreamedValue(QStringView(line).mid(eq + 1))) return true;
+    line.clear();
+  }
+  const qsizetype eq = line.indexOf(u'=');  // a continuation at the very end
+  return eq >= 0 && startsStreamedValue(QStringView(line).mid(eq + 1));
+}
+
+// A value that is there but cannot serve: the file was edited by hand or
+// damaged, and the user is told once.
+bool unusable(QSettings& store) {
+  if (store.status() == QSettings::FormatError) return true;
+  for (const char* key : {"CodeFile", "History", "CmdMon", "FontName", "mode"}) {
+    if (!store.contains(key)) continue;
+    const int type = store.value(key).typeId();
+    if (type != QMetaType::QString && type != QMetaType::QStringList && type != QMetaType::QByteArray) return true;
+  }
+  for (const char* key : {"FontSize", "FontChar", "Color", "sNum"}) {
+    if (store.contains(key) && !readInteger(store, key)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 AppSettings::AppSettings() : FontName(kEditorFontName), FontSize(kEditorFontPoints), FontChar(kShiftJisCharset) {}
 
 AppSettings readSettings(QSettings& store) {
   AppSettings s;
+  // Such a file is never read: it is kept aside, and the store starts empty
+  // (the close writes it anew).
+  if (const QString name = store.fileName(); holdsStreamedValue(name)) {
+    QFile::remove(name + QStringLiteral(".damaged"));
+    if (!QFile::rename(name, name + QStringLiteral(".damaged"))) QFile::remove(name);
+    store.sync();
+    s.damaged = true;
+    return s;
+  }
   // First block.
   [&] {
     s.CodeFile = readString(store, "CodeFile");
@@ -58,7 +155,13 @@ AppSettings readSettings(QSettings& store) {
   // Second block.
   s.mode = readString(store, "mode");
   if (const auto revision = readInteger(store, "sNum")) s.sNum = *revision;
+  s.damaged = unusable(store) || (store.contains("FontSize") && editorFontPoints(s) != s.FontSize);
   return s;
+}
+
+int editorFontPoints(const AppSettings& values) {
+  const bool offered = values.FontSize >= EditorFontDialog::kMinPoints && values.FontSize <= EditorFontDialog::kMaxPoints;
+  return offered ? values.FontSize : kEditorFontPoints;
 }
 
 bool writeSettings(QSettings& store, const AppSettings& values, bool writeCodeFile) {
