@@ -45,17 +45,23 @@ void checkSplitter(const std::vector<std::string>& given) {
   using namespace orvex::cli;
   static constexpr std::string_view kValued[] = {"--time", "--set"};
   static constexpr std::string_view kFlags[] = {"--log"};
+  // Only an argument in an option's place is spread: the one after a bare
+  // "--time" is its value, whatever it looks like.
   std::vector<std::string> spread{"simulate"};
+  bool valueNext = false;
   for (std::size_t i = 1; i < given.size(); ++i) {
     const std::string& arg = given[i];
     const std::size_t eq = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, eq);
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos && (name == "--time" || name == "--set")) {
+    if (!valueNext && arg.rfind("--", 0) == 0 && eq != std::string::npos && (name == "--time" || name == "--set")) {
       spread.emplace_back(name);
       spread.push_back(arg.substr(eq + 1));
     } else {
       spread.push_back(arg);
+      valueNext = !valueNext && (arg == "--time" || arg == "--set");
+      continue;
     }
+    valueNext = false;
   }
   std::vector<std::string> joinedTexts(given);
   if (joinedTexts.empty()) joinedTexts.emplace_back("simulate");
