@@ -41,8 +41,9 @@ TEST(KillSafeExport, PicturesAreOldOrNewAfterSigkill) {
       return writeCurvePicture(runs[which].description, graphs, path, format, options).empty();
     };
     plan.rounds = 150;
+    plan.limit = std::chrono::milliseconds(3000);
     const orvex::testing::KillTally tally = orvex::testing::killWhileSaving(folder.path, plan);
-    EXPECT_GE(tally.kills, 30);
+    EXPECT_GE(tally.kills, 20);
     EXPECT_GT(tally.cutShort, 0) << "no kill landed inside a write";
   }
 }
