@@ -39,6 +39,9 @@ inline const QString kAccessWord = QStringLiteral("tarnell");
 // integer ends the block, so every later value keeps its default.
 // `damaged` tells that the file did not parse, or that some value is of a
 // type it cannot have or, for "FontSize", outside what the font dialog offers.
+// A file holding a value that Qt would build through its data stream
+// ("@Variant(...)") is not read at all: it is renamed to its name plus
+// ".damaged", every value keeps its default and `damaged` is set.
 AppSettings readSettings(QSettings& store);
 
 // The editor font's size at start-up: the stored size when the font dialog
