@@ -1,7 +1,6 @@
 #include "app/settings.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 #include <optional>
@@ -45,30 +44,26 @@ int digitValue(QChar c, unsigned base) {
 // "@DateTime(" into a value by running its data stream over the bytes that
 // follow; damaged bytes there can ask for gigabytes or for a type that
 // cannot be made. It does so for a whole section as soon as one key of it is
-// read, and for the whole file before a write. So the raw file is walked
-// first, as that reader walks it: lines (a "\" at the end continues one),
-// "key=value", items apart at commas outside quotes, escapes decoded.
-bool startsStreamedValue(QStringView raw) {
-  QString item;
-  bool quoted = false;
-  auto streamed = [&] {
-    const QString text = item.trimmed();
-    return text.startsWith(QLatin1String("@Variant(")) || text.startsWith(QLatin1String("@DateTime("));
-  };
+// read, and for the whole file before a write. Where such a text begins
+// depends on the reader's quoting and escapes, so the whole file is decoded
+// as that reader decodes values (quotes dropped, escapes and continued
+// lines resolved) and such a text anywhere in it counts.
+bool holdsStreamedValue(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QString raw = QString::fromUtf8(file.readAll());
+  QString text;
+  text.reserve(raw.size());
   for (qsizetype i = 0; i < raw.size(); ++i) {
     char16_t ch = raw[i].unicode();
-    if (ch == u'"') {
-      quoted = !quoted;
-      continue;
-    }
-    if (ch == u',' && !quoted) {
-      if (streamed()) return true;
-      item.clear();
-      continue;
-    }
+    if (ch == u'"') continue;
     if (ch == u'\\' && i + 1 < raw.size()) {
       const char16_t escape = raw[++i].unicode();
       const bool hex = escape == u'x' || escape == u'X';
+      if (escape == u'\n' || escape == u'\r') {
+        if (escape == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n') ++i;
+        continue;
+      }
       if (hex || (escape >= u'0' && escape <= u'7')) {
         // As many digits as follow; the character keeps the low 16 bits.
         const unsigned base = hex ? 16 : 8;
@@ -81,29 +76,9 @@ bool startsStreamedValue(QStringView raw) {
         ch = escape;
       }
     }
-    item.append(QChar(ch));
+    text.append(QChar(ch));
   }
-  return streamed();
-}
-
-bool holdsStreamedValue(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QString text = QString::fromUtf8(file.readAll());
-  const QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
-  QString line;
-  for (const QString& piece : lines) {
-    line += piece;
-    if (line.endsWith(u'\\')) {
-      line.chop(1);
-      continue;
-    }
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq >= 0 && startsStreamedValue(QStringView(line).mid(eq + 1))) return true;
-    line.clear();
-  }
-  const qsizetype eq = line.indexOf(u'=');  // a continuation at the very end
-  return eq >= 0 && startsStreamedValue(QStringView(line).mid(eq + 1));
+  return text.contains(QLatin1String("@Variant(")) || text.contains(QLatin1String("@DateTime("));
 }
 
 // A value that is there but cannot serve: the file was edited by hand or

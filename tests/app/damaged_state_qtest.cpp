@@ -79,6 +79,8 @@ TEST_F(DamagedSettings, StartWithDefaultsTellOnceAndCloseClean) {
        "[General]\nFontSize=11\nHistory=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n", true, kEditorFontPoints, true},
       {"the same behind an escape and a list", "[General]\nCmdMon=a, \\x40Variant(\\0\\0\\0\\x7f\\0)\n", true,
        kEditorFontPoints, true},
+      {"the same after a quoted key", "[General]\n\"k=\"y=@Var\"iant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\"\n", true,
+       kEditorFontPoints, true},
       {"hundreds of recent entries with control characters", "[General]\n" + manyEntries + "\n", false,
        kEditorFontPoints},
       {"last project a file that never ends", "[General]\nCodeFile=/dev/zero\n", false, kEditorFontPoints},
