@@ -148,7 +148,9 @@ bool writeSettings(QSettings& store, const AppSettings& values, bool writeCodeFi
   store.setValue("FontSize", values.FontSize);
   store.setValue("FontChar", values.FontChar);
   store.sync();
-  return store.status() == QSettings::NoError;
+  // A file that did not parse keeps FormatError from its reading; the write
+  // itself fails only with AccessError.
+  return store.status() != QSettings::AccessError;
 }
 
 }  // namespace orvex::app

@@ -111,6 +111,18 @@ TEST_F(DamagedSettings, StartWithDefaultsTellOnceAndCloseClean) {
     const AppSettings again = readSettings(written);
     EXPECT_FALSE(again.damaged);
     EXPECT_LE(again.History.count(u','), 16);
+
+    // Read and written again directly: the write over the damage succeeds.
+    const QString copy = folder.filePath("copy.conf");
+    QFile::remove(copy);
+    {
+      QFile file(copy);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(row.file);
+    }
+    QSettings direct(copy, QSettings::IniFormat);
+    EXPECT_EQ(readSettings(direct).damaged, row.told);
+    EXPECT_TRUE(writeSettings(direct, AppSettings(), true));
   }
 }
 
