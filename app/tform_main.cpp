@@ -457,8 +457,9 @@ void TFormMain::FormShow() {
 
   settingsKey = std::make_unique<QSettings>(QStringLiteral("Kelmar"), QStringLiteral("OrvexS"));
   settingsValues = readSettings(*settingsKey);
+  if (settingsValues.damaged) dialogs_.inform(QTr(kSettingsDamagedMessage));
   lastOpened = settingsValues.CodeFile.toStdString();
-  fontDialogFont = QFont(settingsValues.FontName, settingsValues.FontSize > 0 ? settingsValues.FontSize : kEditorFontPoints);
+  fontDialogFont = QFont(settingsValues.FontName, editorFontPoints(settingsValues));
   fontDialogFont.setFixedPitch(true);
   fontDialogFont.setStyleHint(QFont::TypeWriter);
   // The curve window's colour, the monitor's send history and its showing

@@ -426,6 +426,12 @@ void TFormMain::AddPageFile(const QString& fileName) {
     dialogs_.inform(QTr("既に同じ名前のファイルが表示されています"));
     return;
   }
+  std::vector<std::string> open;
+  for (const PageSheet& page : pages) open.push_back(page.caption.toStdString());
+  if (const auto problem = base::pageNameProblem(projectFile, open, fileName.toStdString())) {
+    dialogs_.inform(fileName + QStringLiteral(": ") + qs(*problem));
+    return;
+  }
   Result<std::string> text = base::LoadSourceText(base::FolderPart(projectFile) + fileName.toStdString());
   if (!text) {
     space.log(qs(text.status().toString()));

@@ -1,8 +1,11 @@
 #include "base/project_model.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <filesystem>
 
 #include "base/file_names.h"
 #include "base/project_keys.h"
@@ -128,13 +131,45 @@ Status SaveSourceText(const std::string& path, std::string_view text) {
   return writeCp932LinesReplacing(path, SplitTextLines(text));
 }
 
+namespace {
+
+// The same file: by identity when both are there, else by the path with
+// "." and ".." taken out.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
+}  // namespace
+
+std::optional<std::string> pageNameProblem(const std::string& projectPath, const std::vector<std::string>& openPages,
+                                           const std::string& name) {
+  const std::string folder = FolderPart(projectPath);
+  const std::string page = folder + name;
+  if (sameFile(page, projectPath)) return std::string(Tr(kPageIsProjectMessage));
+  if (sameFile(page, SourceNameOf(projectPath))) return std::string(Tr(kPageShownMessage));
+  for (const std::string& open : openPages) {
+    if (open == name || sameFile(page, folder + open)) return std::string(Tr(kPageShownMessage));
+  }
+  return std::nullopt;
+}
+
 Status SaveProjectFiles(const std::string& projectPath, ProjectLines& lines, const PageText& mainSheet,
                         const std::vector<PageText>& pages) {
+  const std::string folder = FolderPart(projectPath);
+  for (const PageText& page : pages) {
+    const std::string path = folder + page.caption;
+    if (sameFile(path, projectPath) || sameFile(path, folder + mainSheet.caption)) {
+      return Status::error(StatusKind::BadData, path + ": a page may not be saved over the project file or its main sheet");
+    }
+  }
   std::vector<std::string> captions;
   for (const PageText& page : pages) captions.push_back(page.caption);
   WritePageLines(lines, captions);
   if (Status status = SaveProjectLines(projectPath, lines); !status) return status;
-  const std::string folder = FolderPart(projectPath);
   if (Status status = SaveSourceText(folder + mainSheet.caption, mainSheet.text); !status) return status;
   for (const PageText& page : pages) {
     if (Status status = SaveSourceText(folder + page.caption, page.text); !status) return status;

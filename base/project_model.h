@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/i18n.h"
 #include "base/status.h"
 
 namespace orvex::base {
@@ -81,11 +82,25 @@ struct PageText {
 
 // Saves a whole project: rewrites the page lines from pages (tab order),
 // writes the lines to projectPath, then the main sheet and every page into
-// the project's folder under their captions. Stops at the first failure,
+// the project's folder under their captions. A page whose file is the
+// project file or the main sheet fails the save before anything is written.
+// Otherwise it stops at the first failure,
 // whose Status names the file; files written before it stay written, and
 // no file is ever left half-written.
 Status SaveProjectFiles(const std::string& projectPath, ProjectLines& lines, const PageText& mainSheet,
                         const std::vector<PageText>& pages);
+
+// Why `name` from a page line cannot become a page of the project at
+// projectPath, next to the pages already open (their names): it is the
+// project file itself, or the main sheet or an open page under another
+// spelling ("./a.txt", a link). Nothing when it can. Saving such a page
+// would write a page's text over the project or one file twice.
+std::optional<std::string> pageNameProblem(const std::string& projectPath, const std::vector<std::string>& openPages,
+                                           const std::string& name);
+
+// The reasons pageNameProblem gives (untranslated; it returns them translated).
+inline constexpr const char* kPageShownMessage = N_("既に同じ名前のファイルが表示されています");
+inline constexpr const char* kPageIsProjectMessage = N_("プロジェクトファイル自身はページとして開けません");
 
 // Splits an editor text into lines at "\n" (a "\r" before it is dropped).
 // An empty text is no lines; "a\n" is "a" and an empty line, so that a text

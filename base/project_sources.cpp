@@ -1,6 +1,7 @@
 #include "base/project_sources.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/file_names.h"
 #include "base/i18n.h"
@@ -45,11 +46,10 @@ Result<ProjectSources> loadProjectSources(const std::string& path) {
       sources.notes.push_back("a page line \"$\" without a file name is left out");
       continue;
     }
-    const bool shown = name == input.mainSheet.caption ||
-                       std::any_of(input.pageSheets.begin(), input.pageSheets.end(),
-                                   [&](const compiler::SourcePage& page) { return page.caption == name; });
-    if (shown) {
-      sources.notes.push_back(TrF("{0}: 既に同じ名前のファイルが表示されています", name));
+    std::vector<std::string> open;
+    for (const compiler::SourcePage& page : input.pageSheets) open.push_back(page.caption);
+    if (std::optional<std::string> problem = pageNameProblem(path, open, name)) {
+      sources.notes.push_back(name + ": " + *problem);
       continue;
     }
     Result<std::string> text = LoadSourceText(input.projectFolder + name);

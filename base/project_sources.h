@@ -19,8 +19,9 @@ struct ProjectSources {
 
 // A path ending in ".wfp" is a project: its main sheet is SourceNameOf(path)
 // and its pages are the files its "$" lines name, in the project's folder and
-// in line order. A page named twice, or named like the main sheet, is left
-// out with a note, as opening the project does; so is a "$" line without a
+// in line order. A page named twice, named like the main sheet or naming the
+// project file itself (under any spelling, see pageNameProblem) is left out
+// with a note, as opening the project does; so is a "$" line without a
 // name. The project's "@" lines give the known parameters. Any other path
 // is a single
 // source: the main sheet, no pages. The folder of the path is where included

@@ -1,5 +1,8 @@
 #include "base/text_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -128,7 +131,19 @@ Result<std::string> readBytes(const std::string& path) {
   if (std::filesystem::is_directory(path, ec)) {
     return Status::error(StatusKind::IoError, path + " is a folder, not a file");
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // A pipe that nobody writes would hold the open forever; opened without
+  // waiting it reads as empty. Reads wait as usual after that.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::FILE* file = nullptr;
+  if (fd >= 0) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+    }
+  }
   if (file == nullptr) {
     int error = errno;
     StatusKind kind = (error == ENOENT || error == ENOTDIR) ? StatusKind::NotFound : StatusKind::IoError;

@@ -165,7 +165,7 @@ class CliReporter : public engine::RunReporter {
 std::optional<int> applyOverrides(const Options& options, engine::SimulatorSetup& setup) {
   for (const auto& [name, value] : options.sets) {
     auto row = std::find_if(setup.parameters.begin(), setup.parameters.end(),
-                            [&](const engine::ParameterRow& r) { return r.name == name; });
+                            [&wanted = name](const engine::ParameterRow& r) { return r.name == wanted; });
     if (row == setup.parameters.end()) {
       std::string known;
       for (const engine::ParameterRow& r : setup.parameters) known += (known.empty() ? "" : ", ") + r.name;

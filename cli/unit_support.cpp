@@ -119,7 +119,7 @@ std::unique_ptr<PreparedRun> prepareProject(const UnitOptions& options, const de
   }
   for (const auto& [name, value] : options.sets) {
     auto row = std::find_if(setup.parameters.begin(), setup.parameters.end(),
-                            [&](const engine::ParameterRow& r) { return r.name == name; });
+                            [&wanted = name](const engine::ParameterRow& r) { return r.name == wanted; });
     if (row == setup.parameters.end()) {
       status = usageError("the program has no parameter '" + name + "'");
       return nullptr;

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "base/project_model.h"
+#include "base/project_sources.h"
 #include "base/safe_write.h"
 
 namespace orvex::base {
@@ -128,6 +130,70 @@ TEST_F(ProjectFiles, UnreadableFilesAreReportedNotGuessed) {
   EXPECT_EQ(LoadProjectLines(path("missing.wfp")).status().kind(), StatusKind::NotFound);
   std::ofstream(path("bad.txt"), std::ios::binary) << "ok\r\n\x81\r\n";  // a lead byte with no trail
   EXPECT_EQ(LoadSourceText(path("bad.txt")).status().kind(), StatusKind::BadData);
+}
+
+// Page lines that name the project itself, its main sheet or one page twice,
+// under any spelling, and links that point at each other: each is left out
+// with a note or reported, and nothing is ever saved over the project.
+TEST_F(ProjectFiles, PageLinesThatNameTheProjectOrLoopAreRefused) {
+  ProjectLines lines = NewProjectLines();
+  ASSERT_TRUE(SaveProjectFiles(path("p.wfp"), lines, {"p.txt", "var y;\nproc{ y = 1; }"}, {{"a.txt", "var a;"}}).isOk());
+  fs::create_symlink("p.wfp", folder / "link.wfp");
+  fs::create_directories(folder / "sub");
+  struct Row {
+    const char* page;
+    std::vector<std::string> open;
+    std::optional<std::string> problem;
+  };
+  const Row rows[] = {
+      {"p.wfp", {}, kPageIsProjectMessage},
+      {"./p.wfp", {}, kPageIsProjectMessage},
+      {"sub/../p.wfp", {}, kPageIsProjectMessage},
+      {"link.wfp", {}, kPageIsProjectMessage},
+      {"p.txt", {}, kPageShownMessage},
+      {"./p.txt", {}, kPageShownMessage},
+      {"a.txt", {"a.txt"}, kPageShownMessage},
+      {"./a.txt", {"a.txt"}, kPageShownMessage},
+      {"a.txt", {}, std::nullopt},
+      {"new.txt", {"a.txt"}, std::nullopt},  // not there yet: a page saved later
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.page);
+    EXPECT_EQ(pageNameProblem(path("p.wfp"), row.open, row.page), row.problem);
+  }
+
+  // Opened for a compile: every such line is a note, the project stays usable.
+  ProjectLines named = *LoadProjectLines(path("p.wfp"));
+  RemoveLinesWithPrefix(named, "$");
+  for (const char* page : {"$p.wfp", "$a.txt", "$./a.txt", "$link.wfp", "$./p.txt"}) named.push_back(page);
+  ASSERT_TRUE(SaveProjectLines(path("p.wfp"), named).isOk());
+  Result<ProjectSources> sources = loadProjectSources(path("p.wfp"));
+  ASSERT_TRUE(sources) << sources.status().message();
+  ASSERT_EQ(sources->input.pageSheets.size(), 1u);
+  EXPECT_EQ(sources->input.pageSheets[0].caption, "a.txt");
+  EXPECT_EQ(sources->notes.size(), 4u);
+  EXPECT_EQ(sources->notes[0], std::string("p.wfp: ") + kPageIsProjectMessage);
+
+  // Links that name each other in a loop cannot be read: a clear failure,
+  // at once.
+  fs::create_symlink("loop2.txt", folder / "loop1.txt");
+  fs::create_symlink("loop1.txt", folder / "loop2.txt");
+  named.push_back("$loop1.txt");
+  ASSERT_TRUE(SaveProjectLines(path("p.wfp"), named).isOk());
+  Result<ProjectSources> looped = loadProjectSources(path("p.wfp"));
+  ASSERT_FALSE(looped);
+  EXPECT_NE(looped.status().message().find("loop1.txt"), std::string::npos) << looped.status().message();
+
+  // A save with a page that is the project file writes nothing at all.
+  const std::string before = bytesOf(path("p.wfp"));
+  for (const char* page : {"p.wfp", "./p.wfp", "link.wfp", "p.txt"}) {
+    SCOPED_TRACE(page);
+    ProjectLines again = named;
+    const Status saved = SaveProjectFiles(path("p.wfp"), again, {"p.txt", "changed"}, {{page, "page text"}});
+    EXPECT_EQ(saved.kind(), StatusKind::BadData);
+    EXPECT_EQ(bytesOf(path("p.wfp")), before);
+    EXPECT_EQ(bytesOf(path("p.txt")), "var y;\r\nproc{ y = 1; }\r\n");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "base/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -185,6 +186,13 @@ TEST_F(TextFileTest, MissingFilesAndFoldersGiveAStatus) {
   ASSERT_FALSE(endless);
   EXPECT_EQ(endless.status().kind(), StatusKind::IoError);
   EXPECT_NE(endless.status().message().find("/dev/zero is larger than 16 MiB"), std::string::npos);
+
+  // A pipe nobody writes (a settings value or a page line may name one)
+  // reads as empty instead of holding the open forever.
+  ASSERT_EQ(::mkfifo(path("pipe.wfp").c_str(), 0600), 0);
+  Result<std::vector<std::string>> pipe = readTextLines(path("pipe.wfp"));
+  ASSERT_TRUE(pipe);
+  EXPECT_TRUE(pipe->empty());
 
   Status noFolder = writeTextLines(path("no/such/folder.txt"), {"x"});
   ASSERT_FALSE(noFolder);

@@ -1,0 +1,8 @@
+#include "cli/sweep_command.cpp"
+
+#include "bench/fuzz/cli_args/cli_parsers.h"
+
+int orvex::fuzz::parseSweepArguments(int argc, char* argv[]) {
+  cli::Options options;
+  return cli::parseArgs(argc, argv, options).value_or(0);
+}
