@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 
+#include "base/i18n.h"
 #include "app/desktop.h"
 #include "device/fake_unit.h"
 #include "app/dialogs.h"
@@ -160,6 +161,19 @@ class Desktop : public ::testing::Test {
   device::TFormCmd* cmd = nullptr;
   TFormVer* ver = nullptr;
   device::TFormMon* mon = nullptr;
+};
+
+// The same desktop with every text in English; Japanese again afterwards.
+class EnglishDesktop : public Desktop {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(base::ChooseLanguage(base::Language::English), "");
+    Desktop::SetUp();
+  }
+  void TearDown() override {
+    Desktop::TearDown();
+    base::ChooseLanguage(base::Language::Japanese);
+  }
 };
 
 }  // namespace orvex::app::testing

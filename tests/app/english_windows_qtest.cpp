@@ -75,17 +75,8 @@ QStringList shownTexts(QWidget* window) {
   return texts;
 }
 
-class EnglishDesktop : public Desktop {
+class EnglishMainWindow : public EnglishDesktop {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(base::ChooseLanguage(base::Language::English), "");
-    Desktop::SetUp();
-  }
-  void TearDown() override {
-    Desktop::TearDown();
-    base::ChooseLanguage(base::Language::Japanese);
-  }
-
   // The Japanese texts left on `window`, apart from the Japanese language
   // item (named in its own language) and the texts other parts of the
   // program make: they are translated where they are made, so here they
@@ -107,7 +98,7 @@ class EnglishDesktop : public Desktop {
   }
 };
 
-TEST_F(EnglishDesktop, NoJapaneseIsLeftOnTheMainWindowTheMonitorAndTheDialogs) {
+TEST_F(EnglishMainWindow, NoJapaneseIsLeftOnTheMainWindowTheMonitorAndTheDialogs) {
   start(copyProject("pid_demo"));
   mon->show();
   ver->show();
@@ -162,7 +153,7 @@ TEST_F(EnglishDesktop, NoJapaneseIsLeftOnTheMainWindowTheMonitorAndTheDialogs) {
   EXPECT_EQ(boxTexts, (QStringList{"&No", "&Yes", "Cancel"}));
 }
 
-TEST_F(EnglishDesktop, MessagesPutTheirArgumentsInEnglishOrder) {
+TEST_F(EnglishMainWindow, MessagesPutTheirArgumentsInEnglishOrder) {
   const QString missing = folder.filePath("gone/gone.wfp");
   start(missing);
   ASSERT_FALSE(dialogs.messages.isEmpty());
@@ -183,7 +174,7 @@ TEST_F(EnglishDesktop, MessagesPutTheirArgumentsInEnglishOrder) {
 
 // The stand-alone item is shown translated, but the unit session decides
 // from the untranslated caption: in English it still switches on, then off.
-TEST_F(EnglishDesktop, StandAloneSwitchesOnAndOffWhateverTheCaptionSays) {
+TEST_F(EnglishMainWindow, StandAloneSwitchesOnAndOffWhateverTheCaptionSays) {
   device::FakeUnit* unit = restartWithUnit();
   start();
   cmd->findChild<QTimer*>("Timer")->stop();
@@ -243,7 +234,7 @@ TEST_F(LanguageMenu, AChoiceThatCannotBeStoredIsReportedAndNotShownAsMade) {
   EXPECT_FALSE(control<QAction>("MenuLangEn")->isChecked());
 }
 
-TEST_F(EnglishDesktop, TheLanguageMenuShowsEnglishAsChosen) {
+TEST_F(EnglishMainWindow, TheLanguageMenuShowsEnglishAsChosen) {
   start();
   EXPECT_EQ(control<QMenu>("MenuLanguage")->title(), "&Language");
   EXPECT_TRUE(control<QAction>("MenuLangEn")->isChecked());

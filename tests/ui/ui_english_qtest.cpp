@@ -99,17 +99,8 @@ QStringList japaneseTextsOfModal(Open open) {
   return found;
 }
 
-class EnglishWindows : public app::testing::Desktop {
+class EnglishWindows : public app::testing::EnglishDesktop {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(base::ChooseLanguage(base::Language::English), "");
-    Desktop::SetUp();
-  }
-  void TearDown() override {
-    Desktop::TearDown();
-    base::ChooseLanguage(base::Language::Japanese);
-  }
-
   void showPid() {
     const std::string path = std::string(ORVEX_SOURCE_DIR) + "/examples/pid_loop/pid_loop.wfp";
     Result<base::ProjectLines> lines = base::LoadProjectLines(path);
