@@ -25,15 +25,15 @@ namespace {
 
 // For looking at the program on a display without a person in front of it
 // (a virtual X server): ORVEXS_CLICK names a control to click once the
-// window is up, ORVEXS_SNAPSHOT a PNG file to write the screen into a
+// window is up (on whichever window has it), ORVEXS_SNAPSHOT a PNG file to write the screen into a
 // moment later, after which the program ends.
-void scheduleSnapshot(orvex::app::TFormMain& formMain) {
+void scheduleSnapshot(orvex::app::Workspace& space, orvex::app::TFormMain& formMain) {
   const QString path = qEnvironmentVariable("ORVEXS_SNAPSHOT");
   if (path.isEmpty()) return;
   const QString click = qEnvironmentVariable("ORVEXS_CLICK");
   const int delay = qEnvironmentVariableIntValue("ORVEXS_SNAPSHOT_MS") > 0 ? qEnvironmentVariableIntValue("ORVEXS_SNAPSHOT_MS") : 3000;
   if (!click.isEmpty()) {
-    QTimer::singleShot(delay / 2, &formMain, [&formMain, click] { formMain.clickToolButton(click); });
+    QTimer::singleShot(delay / 2, &formMain, [&space, click] { space.requestToolClick(click); });
   }
   QTimer::singleShot(delay, &formMain, [path] {
     if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(path);
@@ -101,7 +101,7 @@ int main(int argc, char* argv[]) {
 
     if (!project.isEmpty()) formMain.setStartupProject(project);
     formMain.show();
-    scheduleSnapshot(formMain);
+    scheduleSnapshot(desktop.workspace(), formMain);
     return QApplication::exec();
   } catch (const std::exception& error) {
     dialogs.setParent(nullptr);

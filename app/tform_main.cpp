@@ -36,6 +36,7 @@
 #include "app/qt_tr.h"
 #include "app/site.h"
 #include "app/tform_ver.h"
+#include "app/tool_bar.h"
 #include "app/tool_icons.h"
 #include "app/window_placement.h"
 #include "compiler/compile_result.h"
@@ -401,6 +402,7 @@ void TFormMain::wireUp() {
     if (window == StatusWindow::main) setStatusText(panel, text);
   });
   connect(&space, &Workspace::deviceMenusChanged, this, &TFormMain::setDeviceMenus);
+  connect(&space, &Workspace::toolClickRequested, this, [this](const QString& name) { clickToolBarButton(*ToolBar, name); });
   connect(&space, &Workspace::messagesShown, this, [this](const QStringList& lines) {
     for (const QString& line : lines) MemoErr->appendPlainText(line);
     setMessagePaneVisible(true);
@@ -690,13 +692,6 @@ void TFormMain::openReference(const QString& anchor) {
   address.setFragment(anchor);
   QDesktopServices::openUrl(address);  // a failure of the browser is not reported
   setStatusText(1, address.toString());
-}
-
-bool TFormMain::clickToolButton(const QString& name) {
-  auto* button = ToolBar->findChild<QToolButton*>(name);
-  if (button == nullptr) return false;
-  button->click();
-  return true;
 }
 
 void TFormMain::MenuHowToClick() { openReference(QString()); }

@@ -53,10 +53,6 @@ class TFormMain : public QMainWindow, public ProjectHost {
 
   // A project named on the command line replaces "CodeFile" at start-up.
   void setStartupProject(const QString& path) { startupProject = path; }
-  // Clicks one of this window's toolbar buttons by its name (for pictures
-  // of the program taken without a person at the display); false if none.
-  bool clickToolButton(const QString& name);
-
   // --- offered to the other windows ---------------------------------------
   SourceEditor* ActiveEditor() const;
   base::UndoBuffer& ActiveUndoBuffer();

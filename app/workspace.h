@@ -182,6 +182,9 @@ class Workspace : public QObject {
   bool unitBusy() const { return state == RunState::unitRunning || state == RunState::recording; }
   // Asks the simulator window to stop a unit run, as its stop button does.
   void requestUnitStop();
+  // Clicks the toolbar button of that control name on whichever window has
+  // it (pictures of the program taken without a person at the display).
+  void requestToolClick(const QString& name) { emit toolClickRequested(name); }
   // The main window closes: the other windows close with it.
   void closeWindows() { emit windowsClosing(); }
 
@@ -243,6 +246,7 @@ class Workspace : public QObject {
   void curvesCloseRequested();
   void runStateChanged(RunState state);
   void unitStopRequested();
+  void toolClickRequested(const QString& name);
   void windowsClosing();
   void unitOpening();
   void deviceMenusChanged(const DeviceMenus& menus);

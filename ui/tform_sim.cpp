@@ -25,6 +25,7 @@
 #include <charconv>
 
 #include "app/qt_tr.h"
+#include "app/tool_bar.h"
 #include "app/window_placement.h"
 #include "compiler/compile_result.h"
 #include "base/project_keys.h"
@@ -394,6 +395,8 @@ void TFormSim::wireUp() {
     if (isVisible()) close();
   });
   connect(&space, &app::Workspace::windowsClosing, this, &QWidget::close);
+  connect(&space, &app::Workspace::toolClickRequested, this,
+          [this](const QString& name) { app::clickToolBarButton(*ToolBar, name); });
   connect(&space, &app::Workspace::saveEnabledChanged, this, &TFormSim::setSaveEnabled);
   connect(&space, &app::Workspace::layoutRequested, this, &TFormSim::reportLayout);
   connect(&space, &app::Workspace::projectOpened, this, [this] {

@@ -195,6 +195,18 @@ TEST_F(SimWindow, ProgramWithoutParametersHidesTheRowsAndTheSlider) {
   EXPECT_EQ(checked(), QStringList({"a"}));
 }
 
+// The snapshot hook's click goes through the workspace to the window that
+// has the button; a name no window has clicks nothing.
+TEST_F(SimWindow, ToolClickRequestReachesTheWindowThatHasTheButton) {
+  showExample("pid_loop");
+  space->requestToolClick(QStringLiteral("NoSuchButton"));
+  EXPECT_FALSE(sim->simulating());
+  EXPECT_FALSE(space->recordingSimulated());
+  space->requestToolClick(QStringLiteral("ToolBtnSim"));
+  ASSERT_TRUE(waitForRunEnd());
+  EXPECT_TRUE(space->recordingSimulated());
+}
+
 TEST_F(SimWindow, GraphLinesFromZeroToNineAreReadBackAndParametersGetDefaultLines) {
   base::ProjectLines lines = base::NewProjectLines();
   lines.push_back("&10=u,y,");
