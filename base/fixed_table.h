@@ -3,10 +3,9 @@
 // them from here.
 #pragma once
 
-#include <array>
 #include <cassert>
 #include <cstddef>
-#include <memory>
+#include <vector>
 
 namespace orvex {
 
@@ -15,12 +14,17 @@ class FixedTable {
  public:
   static constexpr std::size_t kCapacity = N;
 
-  FixedTable() : items_(std::make_unique<std::array<T, N>>()) {}
-  FixedTable(const FixedTable& other) : items_(std::make_unique<std::array<T, N>>(*other.items_)), count_(other.count_) {}
+  // The whole capacity is reserved at the first push, so entries never move
+  // (references into the table stay good while it grows), but only the
+  // entries in use are ever built: a small program's compile does not
+  // construct and tear down thousands of empty ones.
+  FixedTable() = default;
+  FixedTable(const FixedTable& other) { *this = other; }
   FixedTable& operator=(const FixedTable& other) {
     if (this != &other) {
-      *items_ = *other.items_;
-      count_ = other.count_;
+      items_.clear();
+      if (!other.items_.empty()) items_.reserve(N);
+      items_.insert(items_.end(), other.items_.begin(), other.items_.end());
     }
     return *this;
   }
@@ -29,36 +33,36 @@ class FixedTable {
 
   // Appends; false (and nothing stored) when the table is full.
   bool push(const T& item) {
-    if (count_ >= N) return false;
-    (*items_)[count_++] = item;
+    if (items_.size() >= N) return false;
+    if (items_.capacity() < N) items_.reserve(N);
+    items_.push_back(item);
     return true;
   }
-  void clear() { count_ = 0; }
+  void clear() { items_.clear(); }
   // REQUIRES: n <= count()
   void truncate(std::size_t n) {
-    assert(n <= count_);
-    count_ = n;
+    assert(n <= items_.size());
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(n), items_.end());
   }
-  std::size_t count() const { return count_; }
-  bool full() const { return count_ >= N; }
-  bool empty() const { return count_ == 0; }
+  std::size_t count() const { return items_.size(); }
+  bool full() const { return items_.size() >= N; }
+  bool empty() const { return items_.empty(); }
 
   T& operator[](std::size_t i) {
-    assert(i < count_);
-    return (*items_)[i];
+    assert(i < items_.size());
+    return items_[i];
   }
   const T& operator[](std::size_t i) const {
-    assert(i < count_);
-    return (*items_)[i];
+    assert(i < items_.size());
+    return items_[i];
   }
-  T* begin() { return items_->data(); }
-  T* end() { return items_->data() + count_; }
-  const T* begin() const { return items_->data(); }
-  const T* end() const { return items_->data() + count_; }
+  T* begin() { return items_.data(); }
+  T* end() { return items_.data() + items_.size(); }
+  const T* begin() const { return items_.data(); }
+  const T* end() const { return items_.data() + items_.size(); }
 
  private:
-  std::unique_ptr<std::array<T, N>> items_;  // on the heap: tables are large
-  std::size_t count_ = 0;
+  std::vector<T> items_;  // never more than N
 };
 
 }  // namespace orvex

@@ -36,6 +36,9 @@ std::optional<std::string> splitCommandLine(int argc, char* argv[], std::string_
       }
     }
     if (arg.size() > 1 && arg[0] == '-') return "unknown option '" + std::string(arg) + "'";
+    // An empty argument (a shell variable that was never set, say) names no
+    // file; taken as no INPUT it would let the next argument stand in for it.
+    if (arg.empty()) return std::string("an empty argument cannot be the INPUT");
     if (!line.input.empty()) return std::string("only one INPUT may be given");
     line.input = std::string(arg);
   }

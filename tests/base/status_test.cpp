@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace orvex {
 namespace {
 
@@ -17,6 +19,24 @@ TEST(FixedTable, PushStopsAtCapacityAndCopiesDeep) {
   copy[0] = 9;
   EXPECT_EQ(table[0], 1);
   EXPECT_EQ(copy[0], 9);
+}
+
+TEST(FixedTable, EntriesStayInPlaceWhileTheTableGrowsAndInCopies) {
+  FixedTable<std::string, 1000> table;
+  ASSERT_TRUE(table.push("first"));
+  const std::string* first = &table[0];
+  for (int i = 1; i < 1000; ++i) ASSERT_TRUE(table.push(std::to_string(i)));
+  EXPECT_EQ(first, &table[0]);
+  EXPECT_EQ(*first, "first");
+  table.truncate(2);
+  EXPECT_EQ(table.count(), 2u);
+  FixedTable<std::string, 1000> copy = table;
+  const std::string* copied = &copy[0];
+  ASSERT_TRUE(copy.push(copy[1]));  // an entry of the table itself
+  for (int i = 0; i < 900; ++i) ASSERT_TRUE(copy.push("x"));
+  EXPECT_EQ(copied, &copy[0]);
+  EXPECT_EQ(copy[2], "1");
+  EXPECT_EQ(table.count(), 2u);
 }
 
 TEST(Result, CarriesValueOrStatus) {

@@ -74,6 +74,8 @@ TEST(CliCompile, MessagesAndExitCodes) {
       {"a folder", "compile " + quoted(kData), 2, "", "folder"},
       {"no input", "compile", 2, "", "compile needs an INPUT"},
       {"two inputs", "compile a.txt b.txt", 2, "", "only one INPUT"},
+      {"an empty input before a real one", "compile '' " + quoted(kData + "demo.wfp"), 2, "", "an empty argument cannot be the INPUT"},
+      {"an empty input after a real one", "compile " + quoted(kData + "demo.wfp") + " ''", 2, "", "an empty argument cannot be the INPUT"},
       {"no command", "", 2, "", "usage:"},
       {"no command: the usage of both commands", "", 2, "", "usage: orvexs-cli simulate INPUT"},
       {"an option of the other command", "compile x.txt --emit=code --log", 2, "", "unknown option '--log'"},
