@@ -175,15 +175,17 @@ const char* Tr(const char* id) {
 std::string Substitute(std::string_view pattern, std::span<const std::string> args) {
   std::string text;
   text.reserve(pattern.size() + 16);
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' && pattern[i + 1] >= '0' &&
-        pattern[i + 1] <= '9' && static_cast<std::size_t>(pattern[i + 1] - '0') < args.size()) {
-      text += args[pattern[i + 1] - '0'];
-      i += 2;
-    } else {
-      text += pattern[i];
+  std::size_t copied = 0;  // pattern before this is in text
+  for (std::size_t at = pattern.find('{'); at != std::string_view::npos; at = pattern.find('{', at + 1)) {
+    if (at + 2 < pattern.size() && pattern[at + 2] == '}' && pattern[at + 1] >= '0' && pattern[at + 1] <= '9' &&
+        static_cast<std::size_t>(pattern[at + 1] - '0') < args.size()) {
+      text.append(pattern.substr(copied, at - copied));
+      text += args[static_cast<std::size_t>(pattern[at + 1] - '0')];
+      copied = at + 3;
+      at += 2;
     }
   }
+  text.append(pattern.substr(copied));
   return text;
 }
 

@@ -73,6 +73,9 @@ TEST(Language, SubstituteFillsNumberedArgumentsInAnyOrder) {
   const std::string args[] = {"a", "b"};
   EXPECT_EQ(Substitute("{1} before {0}", args), "b before a");
   EXPECT_EQ(Substitute("\"{\" {x} {2} {0}", args), "\"{\" {x} {2} a");  // unknown and literal braces stay
+  EXPECT_EQ(Substitute("{{0}}{1}{0", args), "{a}b{0");  // adjacent, and cut off at the end
+  const std::string nested[] = {"{1}", "x"};
+  EXPECT_EQ(Substitute("{0}{1}{", nested), "{1}x{");  // an argument's own braces are not filled
 }
 
 // The compiled catalogue: every translation keeps exactly the numbered
