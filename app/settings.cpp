@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "app/editor_font_dialog.h"
 #include "app/fonts.h"
@@ -35,50 +36,112 @@ std::optional<int> readInteger(QSettings& store, const QString& key) {
   return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-int digitValue(QChar c, unsigned base) {
-  const int value = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+int digitValue(char c, unsigned base) {
+  const char lower = (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
+  const int value = (lower >= '0' && lower <= '9') ? lower - '0' : (lower >= 'a' && lower <= 'f') ? lower - 'a' + 10 : -1;
   return value >= 0 && static_cast<unsigned>(value) < base ? value : -1;
 }
 
-// Qt's INI reader turns a stored text that begins "@Variant(" or
-// "@DateTime(" into a value by running its data stream over the bytes that
-// follow; damaged bytes there can ask for gigabytes or for a type that
-// cannot be made. It does so for a whole section as soon as one key of it is
-// read, and for the whole file before a write. Where such a text begins
-// depends on the reader's quoting and escapes, so the whole file is decoded
-// as that reader decodes values (quotes dropped, escapes and continued
-// lines resolved) and such a text anywhere in it counts.
-bool holdsStreamedValue(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QString raw = QString::fromUtf8(file.readAll());
-  QString text;
+// Qt's INI reader turns a value that begins "@Variant(" or "@DateTime(" into
+// a value by running its data stream over the bytes that follow; damaged
+// bytes there can ask for gigabytes or for a type that cannot be made. It
+// does so for a whole section as soon as one key of it is read, and for the
+// whole file before a write.
+//
+// So the file is read here first as that reader reads it, byte by byte:
+// quotes group (and are dropped), a backslash escape stands for its
+// character, an escape it does not know is dropped with its byte, and a
+// backslash before a line end continues the line. A value begins after an
+// "=" or a "," outside quotes, and at a line start, after blanks outside
+// quotes; "@@" there is an escaped "@". Whether quotes carry over a line end
+// and whether comment lines count are read both ways: any reading that finds
+// such a value sets the file aside. A text that merely contains
+// "@Variant(" further in (a path, say) is an ordinary string and stays.
+bool holdsStreamedValueRead(const QByteArray& raw, bool quotesEndWithLine, bool commentLinesSkipped) {
+  QByteArray text;  // the decoded bytes; characters beyond ASCII as 0x80
   text.reserve(raw.size());
+  std::vector<qsizetype> starts;  // where values begin in text
+  bool inQuotes = false;
+  bool atValueStart = true;       // blanks and quotes before a value are skipped
+  bool atLineStart = true;
   for (qsizetype i = 0; i < raw.size(); ++i) {
-    char16_t ch = raw[i].unicode();
-    if (ch == u'"') continue;
-    if (ch == u'\\' && i + 1 < raw.size()) {
-      const char16_t escape = raw[++i].unicode();
-      const bool hex = escape == u'x' || escape == u'X';
-      if (escape == u'\n' || escape == u'\r') {
-        if (escape == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n') ++i;
+    const char ch = raw[i];
+    if (atLineStart && commentLinesSkipped && !inQuotes && (ch == ';' || ch == '#')) {
+      while (i + 1 < raw.size() && raw[i + 1] != '\n' && raw[i + 1] != '\r') ++i;
+      continue;
+    }
+    atLineStart = false;
+    if (ch == '\n' || ch == '\r') {
+      if (quotesEndWithLine) inQuotes = false;
+      if (!inQuotes) {
+        atValueStart = true;
+        atLineStart = true;
         continue;
       }
-      if (hex || (escape >= u'0' && escape <= u'7')) {
+    }
+    if (ch == '"') {
+      inQuotes = !inQuotes;
+      continue;
+    }
+    if (atValueStart && !inQuotes && (ch == ' ' || ch == '\t')) continue;
+    if (ch == '\\' && i + 1 < raw.size()) {
+      const char escape = raw[++i];
+      if (escape == '\n' || escape == '\r') {
+        if (escape == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        continue;
+      }
+      unsigned value = 0;
+      bool known = true;
+      if (escape == 'x' || escape == 'X' || (escape >= '0' && escape <= '7')) {
         // As many digits as follow; the character keeps the low 16 bits.
+        const bool hex = escape == 'x' || escape == 'X';
         const unsigned base = hex ? 16 : 8;
-        unsigned value = hex ? 0 : escape - u'0';
+        value = hex ? 0 : static_cast<unsigned>(escape - '0');
         for (int digit; i + 1 < raw.size() && (digit = digitValue(raw[i + 1], base)) >= 0; ++i) {
           value = value * base + static_cast<unsigned>(digit);
         }
-        ch = static_cast<char16_t>(value & 0xFFFF);
+        value &= 0xFFFF;
       } else {
-        ch = escape;
+        switch (escape) {
+          case 'a': value = '\a'; break;
+          case 'b': value = '\b'; break;
+          case 'f': value = '\f'; break;
+          case 'n': value = '\n'; break;
+          case 'r': value = '\r'; break;
+          case 't': value = '\t'; break;
+          case 'v': value = '\v'; break;
+          case '"': case '\'': case '?': case '\\': value = static_cast<unsigned char>(escape); break;
+          default: known = false; break;
+        }
       }
+      if (!known) continue;
+      if (atValueStart) starts.push_back(text.size());
+      atValueStart = false;
+      text.append(value < 0x80 ? static_cast<char>(value) : '\x80');
+      continue;
     }
-    text.append(QChar(ch));
+    if (atValueStart) starts.push_back(text.size());
+    atValueStart = false;
+    text.append(static_cast<unsigned char>(ch) < 0x80 ? ch : '\x80');
+    if (!inQuotes && (ch == '=' || ch == ',')) atValueStart = true;
   }
-  return text.contains(QLatin1String("@Variant(")) || text.contains(QLatin1String("@DateTime("));
+  for (const qsizetype at : starts) {
+    const QByteArray value = text.mid(at, 10);
+    if (value.startsWith("@Variant(") || value.startsWith("@DateTime(")) return true;
+  }
+  return false;
+}
+
+bool holdsStreamedValue(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray raw = file.readAll();
+  for (const bool quotesEndWithLine : {false, true}) {
+    for (const bool commentLinesSkipped : {false, true}) {
+      if (holdsStreamedValueRead(raw, quotesEndWithLine, commentLinesSkipped)) return true;
+    }
+  }
+  return false;
 }
 
 // A value that is there but cannot serve: the file was edited by hand or

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QToolButton>
 
@@ -54,6 +55,29 @@ TEST(SettingsStore, WriteIsOldOrNewAfterSigkill) {
   EXPECT_GT(tally.cutShort, 0) << "no kill landed inside a write";
 }
 
+// What the close writes, the next start reads without calling it damaged,
+// whatever the texts hold: the reader's own markers included.
+TEST(SettingsStore, TextsThatLookLikeStoredValuesComeBackAsWritten) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  AppSettings values;
+  values.History = QStringLiteral("/p/@DateTime(1).wfp,@Variant(2).wfp, @Variant(3)");
+  values.CmdMon = QStringLiteral("@Variant(4),\"@DateTime(5)\"=@Variant(6)");
+  values.CodeFile = QStringLiteral(" @Variant(7)\\z\\");
+  const QString path = folder.filePath(QStringLiteral("s.conf"));
+  {
+    QSettings store(path, QSettings::IniFormat);
+    ASSERT_TRUE(writeSettings(store, values, true));
+  }
+  QSettings store(path, QSettings::IniFormat);
+  const AppSettings read = readSettings(store);
+  EXPECT_FALSE(read.damaged);
+  EXPECT_EQ(read.History, values.History);
+  EXPECT_EQ(read.CmdMon, values.CmdMon);
+  EXPECT_EQ(read.CodeFile, values.CodeFile);
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral(".damaged")));
+}
+
 using DamagedSettings = Desktop;
 
 TEST_F(DamagedSettings, StartWithDefaultsTellOnceAndCloseClean) {
@@ -81,6 +105,11 @@ TEST_F(DamagedSettings, StartWithDefaultsTellOnceAndCloseClean) {
        kEditorFontPoints, true},
       {"the same after a quoted key", "[General]\n\"k=\"y=@Var\"iant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\"\n", true,
        kEditorFontPoints, true},
+      {"the same with an escape the reader drops", "[General]\nHistory=@Var\\ziant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n",
+       true, kEditorFontPoints, true},
+      {"such a text further into a value is a plain string",
+       "[General]\nHistory=\"/p/@DateTime(1).wfp,x @Variant(2)\"\nCmdMon=@@Variant(3),#02g00 @Variant(\n", false,
+       kEditorFontPoints},
       {"hundreds of recent entries with control characters", "[General]\n" + manyEntries + "\n", false,
        kEditorFontPoints},
       {"last project a file that never ends", "[General]\nCodeFile=/dev/zero\n", false, kEditorFontPoints},
