@@ -4,10 +4,11 @@
 # in the finds that reach code the corpus does not (pick_by_edges.py).
 # usage: bench/fuzz/bring_back.sh TARGET WORK_DIR [COUNT] [MIN_SIZE]
 #   e.g. bench/fuzz/bring_back.sh fuzz_compile /tmp/work-compile
-# MIN_SIZE skips finds too short to get past the target's own header.
+# COUNT caps the files added (1000); MIN_SIZE skips finds too short to get
+# past the target's own header.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-target=$1 work=$2 count=${3:-100} min_size=${4:-0}
+target=$1 work=$2 count=${3:-1000} min_size=${4:-0}
 [ -n "$target" ] && [ -d "$work" ] || { echo "usage: $0 TARGET WORK_DIR [COUNT] [MIN_SIZE]" >&2; exit 2; }
 binary=${FUZZ_BUILD:-$here/../../build/fuzz}/$target
 corpus=$here/corpus/$target

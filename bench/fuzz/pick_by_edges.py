@@ -2,7 +2,7 @@
 """Chooses which of a campaign's finds to keep in a committed corpus.
 
 Reads the control file of a libFuzzer merge whose first folder was a copy of
-the committed corpus, and picks, among the files the merge added, the ones
+the committed corpus, and picks, among the other folders' files, the ones
 that reach coverage edges the committed corpus does not: each step takes the
 file adding the most edges not yet reached (the smaller one on a tie), until
 every new edge is reached or COUNT files are taken. Features that are only
@@ -22,7 +22,7 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     control, initial_names = argv[1], argv[2]
-    count = int(argv[3]) if len(argv) > 3 else 100
+    count = int(argv[3]) if len(argv) > 3 else 1000
     min_size = int(argv[4]) if len(argv) > 4 else 0
     max_size = int(argv[5]) if len(argv) > 5 else 2048
 
