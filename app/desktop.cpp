@@ -48,7 +48,9 @@ void Desktop::placeCompanionWindows() {
   // toolbar's overflow menu is as good as missing for a new user.
   const int simNarrowest =
       std::clamp(formSim->toolBarWidth(), formSim->minimumWidth(), formSim->maximumWidth());
-  const int curveNarrowest = std::max(formCurve->minimumWidth(), formCurve->minimumSizeHint().width());
+  const int curveNarrowest =
+      std::clamp(std::max(formCurve->toolBarWidth(), formCurve->minimumSizeHint().width()),
+                 formCurve->minimumWidth(), formCurve->maximumWidth());
   const CompanionPlacement place = companionDefaults(display->availableGeometry(), formMain->geometry(),
                                                      formSim->size(), formCurve->size(), simNarrowest, curveNarrowest);
   formSim->setGeometry(place.sim);

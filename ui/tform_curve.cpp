@@ -117,9 +117,14 @@ TFormCurve::TFormCurve(app::Workspace& workspace, QWidget* parent) : QMainWindow
   wireUp();
   wireTools();
   updateButtons();
+  // A new window shows the whole toolbar: the cursor readout at its right
+  // end would otherwise be the first thing the overflow menu takes.
+  resize(std::clamp(toolBarWidth(), width(), maximumWidth()), height());
 }
 
 TFormCurve::~TFormCurve() = default;
+
+int TFormCurve::toolBarWidth() const { return ToolBar->sizeHint().width(); }
 
 void TFormCurve::buildMenus() {
   QMenu* file = menuBar()->addMenu(app::QTr("ファイル(&F)"));

@@ -66,6 +66,9 @@ class TFormCurve : public QMainWindow {
   explicit TFormCurve(app::Workspace& workspace, QWidget* parent = nullptr);
   ~TFormCurve() override;
 
+  // What the toolbar needs across, its buttons and cursor labels in sight.
+  int toolBarWidth() const;
+
   uint32_t dialogColour = 0xA0A0A0;  // colour dialog's colour, 0xRRGGBB ("Color" setting): the plot background
 
   // --- the hand-off from the simulator window ------------------------------

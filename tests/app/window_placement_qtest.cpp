@@ -111,6 +111,7 @@ TEST_F(FirstStart, CompanionWindowsGetPlacesOfTheirOwn) {
   EXPECT_NE(curve->geometry().topLeft(), QPoint(0, 0));
   // Every toolbar button in sight, none pushed into the overflow menu.
   EXPECT_GE(sim->width(), sim->findChild<QToolBar*>("ToolBar")->sizeHint().width());
+  EXPECT_GE(curve->width(), curve->findChild<QToolBar*>("ToolBar")->sizeHint().width());
 
   // The save records those places, and the next run puts the windows there.
   const QRect simPlace = sim->geometry();

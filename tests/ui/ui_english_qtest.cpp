@@ -155,6 +155,9 @@ TEST_F(EnglishWindows, SimulatorCurveAndSweepWindowsShowNoJapaneseAfterARunAndAS
   QTest::keyClick(kp, Qt::Key_Return);
   simulate();
   ASSERT_TRUE(curve->isVisible());
+  // The longer English captions leave the cursor readout in the toolbar,
+  // not in its overflow menu.
+  EXPECT_TRUE(curve->findChild<QWidget*>("PanelPosCursol")->isVisible());
   EXPECT_EQ(sim->statusText(0), "Simulation finished");
   EXPECT_EQ(curve->windowTitle(), "Simulation result");
   EXPECT_EQ(curve->scene().recording.title, "シミュレーション結果");  // data: the saved files test it
